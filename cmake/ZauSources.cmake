@@ -1,0 +1,23 @@
+# zausource: AudioSource implementations for hosts. The memory and file sources need nothing
+# but the standard library; the container source needs libavformat (native builds only).
+file(GLOB ZAU_SOURCE_PLAIN CONFIGURE_DEPENDS src/source/*.cpp)
+list(FILTER ZAU_SOURCE_PLAIN EXCLUDE REGEX "container_")
+add_library(zausource STATIC ${ZAU_SOURCE_PLAIN})
+target_include_directories(zausource PUBLIC include PRIVATE src)
+target_compile_definitions(zausource PUBLIC ZAU_STATIC)
+target_link_libraries(zausource PUBLIC zauam6_static)
+
+set(ZAU_HAVE_CONTAINER_SOURCE OFF)
+if(ZAU_NATIVE_EXTRAS)
+    find_package(PkgConfig)
+    if(PkgConfig_FOUND)
+        pkg_check_modules(LIBAV IMPORTED_TARGET libavformat libavcodec libavutil)
+    endif()
+    file(GLOB ZAU_SOURCE_CONTAINER CONFIGURE_DEPENDS src/source/container_*.cpp)
+    if(LIBAV_FOUND AND ZAU_SOURCE_CONTAINER)
+        target_sources(zausource PRIVATE ${ZAU_SOURCE_CONTAINER})
+        target_link_libraries(zausource PUBLIC PkgConfig::LIBAV)
+        target_compile_definitions(zausource PUBLIC ZAU_HAVE_CONTAINER_SOURCE)
+        set(ZAU_HAVE_CONTAINER_SOURCE ON)
+    endif()
+endif()

@@ -1,0 +1,62 @@
+// The per-stream record that a handle points to: the source binding, settings, converter
+// state, the frame handed to the host, and every piece of decoder state.
+#pragma once
+
+#include <cstdint>
+
+#include "zauam6.h"
+
+namespace zau {
+struct BitReader;
+using DecodeStep = int32_t (*)(AudioStream* stream);
+
+constexpr int32_t kStreamMagic = 0x3275617A;  // the bytes "zau2" in memory order (little-endian)
+constexpr int32_t kStateReady = 2;
+constexpr int32_t kStateBusy = 3;
+constexpr int32_t kStateReturned = 4;
+constexpr int32_t kGranuleLines = 576;
+constexpr int32_t kSubbands = 32;
+constexpr int32_t kSlotsPerGranule = 18;
+}  // namespace zau
+
+struct AudioStream {
+    int32_t magic;
+    int32_t state;
+    int32_t stream_id;
+    int32_t connected;
+    int32_t stream_kind;
+    int32_t header_rate;  // Hz of the last accepted header; 0 before the first
+
+    float conv_source_rate;
+    float conv_target_rate;
+    float conv_phase;
+    int16_t conv_carry[2];
+
+    AudioFrame frame;
+    int32_t drc_setting;
+    int32_t system_setting;
+
+    // Per-frame decoding state.
+    LayerIData layer1;
+    LayerIIData layer2;
+    SideInfo side_info;
+    int32_t nonzero_count[2];
+    int32_t subband_count[2];
+    int32_t prev_subband_count[2];
+    alignas(32) int16_t huff_values[2][zau::kGranuleLines];
+    alignas(32) float xr[2][zau::kGranuleLines];
+    alignas(32) int16_t hybrid_out[2][zau::kSlotsPerGranule][zau::kSubbands];
+    alignas(32) int16_t stereo_scratch[2][zau::kGranuleLines];
+    FrameHeader header;
+    int32_t synth_offset[2];
+    alignas(32) int16_t synth_ring[2][1024];
+    alignas(32) float imdct_overlap[2][zau::kGranuleLines];
+    int16_t* pcm_write_pos;
+
+    zau::BitReader* bit_reader;
+    InputWindow* window;
+    zau::DecodeStep decode_step;
+    UserCallbackRecord callback_record;
+    zau::DecodeStep raw_step;
+    double running_time;  // time of the last frame delivered by zauGetNextAudioFrame
+};

@@ -1,0 +1,8 @@
+// Placeholder until this part of the interface lands.
+#include "zauam6.h"
+
+extern "C" {
+
+ZAU_API int32_t ZAU_CALL zauGetAudioLibraryVersion(const VersionInfo**) { return ZAU_ERR_FAILURE; }
+
+}  // extern "C"

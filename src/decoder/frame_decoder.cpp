@@ -1,0 +1,158 @@
+#include "decoder/frame_decoder.h"
+
+#include "api/audio_stream.h"
+#include "decoder/header_tables.h"
+#include "decoder/layer1.h"
+#include "decoder/layer2.h"
+#include "input/bit_reader.h"
+#include "input/escape.h"
+#include "input/input_window.h"
+#include "layer3/layer3.h"
+
+namespace zau {
+
+namespace {
+
+constexpr int32_t kMaxFrameLength = 2048;
+
+// Stores the fields of candidate h; nch and bound follow from the mode.
+void store_header_fields(AudioStream* stream, uint32_t h) {
+    FrameHeader& header = stream->header;
+    header.id = (h >> 19) & 1;
+    header.layer = (h >> 17) & 3;
+    header.protection_bit = (h >> 16) & 1;
+    header.bitrate_index = (h >> 12) & 15;
+    header.sampling_frequency = (h >> 10) & 3;
+    header.padding_bit = (h >> 9) & 1;
+    header.private_bit = (h >> 8) & 1;
+    header.mode = (h >> 6) & 3;
+    header.mode_extension = (h >> 4) & 3;
+    header.copyright = (h >> 3) & 1;
+    header.original_copy = (h >> 2) & 1;
+    header.emphasis = h & 3;
+    header.version_id = static_cast<int32_t>((h >> 19) & 3);
+    switch (header.mode) {
+        case 1: stream->frame.nch = 2; header.bound = 4 * header.mode_extension + 4; break;
+        case 3: stream->frame.nch = 1; header.bound = 0; break;
+        default: stream->frame.nch = 2; header.bound = 32; break;
+    }
+}
+
+// Frame length and side information length of an accepted candidate.
+void compute_lengths(FrameHeader& header, int32_t bitrate, int32_t rate, int32_t nch) {
+    switch (header.layer) {
+        case 3:
+            header.frame_length = (12 * bitrate / rate + header.padding_bit) * 4;
+            header.side_info_length = 0;
+            break;
+        case 2:
+            header.frame_length = 144 * bitrate / rate + header.padding_bit;
+            header.side_info_length = 0;
+            break;
+        default:
+            if (header.id == 1) {
+                header.frame_length = 144 * bitrate / rate + header.padding_bit;
+                header.side_info_length = nch == 1 ? 17 : 32;
+            } else {
+                header.frame_length = 72 * bitrate / rate + header.padding_bit;
+                header.side_info_length = nch == 1 ? 9 : 17;
+            }
+            break;
+    }
+}
+
+// Runs the candidate tests on h: true when it is accepted.
+bool accept_candidate(AudioStream* stream, uint32_t h) {
+    FrameHeader& header = stream->header;
+    if (header.fixed_header == 0) header.fixed_header = h & kFixedHeaderMask;
+    if ((h & kFixedHeaderMask) != header.fixed_header) {
+        header.fixed_header = 0;
+        return false;
+    }
+    store_header_fields(stream, h);
+    if (header.layer == 0 || header.bitrate_index == 15) {
+        header.fixed_header = 0;
+        return false;
+    }
+    if (header.bitrate_index == 0) return false;  // free format: skipped, the latch stays
+    const int32_t bitrate = header_bitrate(header.version_id, header.layer, header.bitrate_index);
+    const int32_t rate = header_sampling_rate(header.version_id, header.sampling_frequency);
+    stream->frame.bitrate = bitrate;
+    stream->frame.sampling_rate = rate;
+    stream->header_rate = rate;
+    if (rate == 0) {
+        header.fixed_header = 0;
+        return false;
+    }
+    compute_lengths(header, bitrate, rate, stream->frame.nch);
+    if (header.frame_length < header.side_info_length + 4) {
+        header.fixed_header = 0;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int32_t find_frame(AudioStream* stream) {
+    InputWindow* window = stream->window;
+    FrameHeader& header = stream->header;
+    if (header.frames_decoded == 0) {
+        header.frame_length = 0;
+        window_sync(window);
+    } else {
+        window_seek(window, window->history->header_pos[0] + header.frame_length);
+    }
+    while (!accept_candidate(stream, window_next_header(window))) {
+    }
+    if (header.frame_length >= kMaxFrameLength) return ZAU_ERR_UNSUPPORTED_STREAM;
+    ++header.frames_decoded;
+    if (header.version_id < 2) escape_with(ZAU_ERR_UNSUPPORTED_STREAM);
+
+    const int32_t crc_bytes = header.protection_bit == 0 ? 2 : 0;
+    const int32_t data_offset = header.layer == 1 ? 4 + header.side_info_length + crc_bytes : 4 + crc_bytes;
+    history_push(window->history, window_tell(window) - 4, data_offset);
+
+    UserCallbackRecord& record = stream->callback_record;
+    if (record.user_callback) {
+        record.kind = ZAU_REPORT_HEADER;
+        record.header = &stream->header;
+        record.user_callback(&record);
+    }
+    return 0;
+}
+
+int32_t decode_frame(AudioStream* stream) {
+    try {
+        const int32_t found = find_frame(stream);
+        if (found != 0) return found;
+        const FrameHeader& header = stream->header;
+        const int32_t payload = header.layer == 1 ? stream->window->history->data_offset[0] - 4 : header.frame_length - 4;
+        payload_load(stream, payload);
+        return decode_payload(stream);
+    } catch (const EscapeSignal& signal) {
+        return signal.code;
+    }
+}
+
+int32_t decode_payload(AudioStream* stream) {
+    const FrameHeader& header = stream->header;
+    if (header.protection_bit == 0) bits_get(stream->bit_reader, 16);
+    stream->frame.sample_count = 0;
+    stream->pcm_write_pos = stream->frame.pcm;
+    switch (header.layer) {
+        case 3: decode_layer1(stream); break;
+        case 2: decode_layer2(stream); break;
+        case 1:
+            if (header.id == 1) {
+                decode_layer3_mpeg1(stream);
+            } else {
+                decode_layer3_lsf(stream);
+            }
+            break;
+        default: break;
+    }
+    return 0;
+}
+
+}  // namespace zau

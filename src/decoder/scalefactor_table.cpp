@@ -1,0 +1,9 @@
+#include "decoder/tables.h"
+
+namespace zau {
+
+float ScalefactorTable[64];
+
+void build_scalefactor_table() {}
+
+}  // namespace zau

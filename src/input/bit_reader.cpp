@@ -1,0 +1,60 @@
+#include "input/bit_reader.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "api/audio_stream.h"
+#include "input/input_window.h"
+
+namespace zau {
+
+BitReader* bit_reader_create() {
+    auto* reader = static_cast<BitReader*>(std::calloc(1, sizeof(BitReader)));
+    if (!reader) return nullptr;
+    reader->word_buffer = static_cast<uint32_t*>(std::calloc(1, kBitReaderBytes));
+    if (!reader->word_buffer) {
+        std::free(reader);
+        return nullptr;
+    }
+    reader->word_capacity = kBitReaderBytes;
+    reader->word_begin = reader->word_buffer;
+    reader->word_pos = nullptr;
+    reader->bit_index = 31;
+    return reader;
+}
+
+void bit_reader_release(BitReader* reader) {
+    if (!reader) return;
+    std::free(reader->word_buffer);
+    std::free(reader);
+}
+
+void bits_reset(BitReader* reader) {
+    reader->word_begin = reader->word_buffer;
+    std::memset(reader->word_buffer, 0, kBitReaderBytes);
+    reader->word_pos = nullptr;
+    reader->bit_index = 31;
+}
+
+void words_to_big_endian(BitReader* reader, int32_t byte_count) {
+    int32_t words = (byte_count + 3) / 4;
+    if (words < 1) words = 1;
+    if (words > kBitReaderWords) words = kBitReaderWords;
+    uint32_t* word = reader->word_buffer;
+    for (int32_t i = 0; i < words; ++i) {
+        const uint8_t* b = reinterpret_cast<const uint8_t*>(word + i);
+        word[i] = (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
+    }
+}
+
+int32_t payload_load(AudioStream* stream, int32_t byte_count) {
+    BitReader* reader = stream->bit_reader;
+    bits_rewind(reader);
+    if (byte_count < 0) byte_count = 0;
+    if (byte_count > kBitReaderBytes) byte_count = kBitReaderBytes;
+    window_copy(stream->window, reinterpret_cast<uint8_t*>(reader->word_buffer), byte_count);
+    words_to_big_endian(reader, byte_count);
+    return 0;
+}
+
+}  // namespace zau

@@ -1,0 +1,163 @@
+#include "input/input_window.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "input/escape.h"
+
+namespace zau {
+
+InputWindow* window_create() {
+    auto* window = static_cast<InputWindow*>(std::calloc(1, sizeof(InputWindow)));
+    if (!window) return nullptr;
+    window->history = static_cast<FrameHistory*>(std::calloc(1, sizeof(FrameHistory)));
+    window->storage = static_cast<uint8_t*>(std::calloc(1, kWindowStorageBytes));
+    if (!window->history || !window->storage) {
+        window_free(window);
+        return nullptr;
+    }
+    window->delivered = kWindowStorageBytes;
+    window->history_length = kWindowHistoryBytes;
+    window->data_start = window->data_end = window->read_pos = window->storage + kWindowHistoryBytes;
+    return window;
+}
+
+void window_free(InputWindow* window) {
+    if (!window) return;
+    std::free(window->history);
+    std::free(window->storage);
+    std::free(window);
+}
+
+void window_reset(InputWindow* window) {
+    std::memset(window->history, 0, sizeof(FrameHistory));
+    int32_t clear = window->delivered;
+    if (clear < 0 || clear > kWindowStorageBytes) clear = kWindowStorageBytes;
+    std::memset(window->storage, 0, static_cast<size_t>(clear));
+    window->data_start = window->data_end = window->read_pos = window->storage + kWindowHistoryBytes;
+}
+
+int32_t window_refill(InputWindow* window) {
+    const int32_t chunk = static_cast<int32_t>(window->data_end - window->data_start);
+    std::memmove(window->data_start - kWindowHistoryBytes, window->data_end - kWindowHistoryBytes,
+                 kWindowHistoryBytes);
+    FrameHistory* history = window->history;
+    for (int32_t i = 0; i < kFrameHistoryDepth; ++i) {
+        history->header_pos[i] -= chunk;
+        if (history->header_pos[i] < -kWindowHistoryBytes) {
+            history->header_pos[i] = 0;
+            history->data_offset[i] = 0;
+        }
+    }
+    window->read_pos = window->data_end = window->data_start;
+
+    int32_t count = kWindowChunkBytes;
+    window->source->read(window->source, window->source_handle, window, &count);
+    if (count <= 0) escape_with(ZAU_ERR_END_OF_DATA);
+    // A source that claims more than was asked delivered at most the chunk area.
+    if (count > kWindowChunkBytes) count = kWindowChunkBytes;
+
+    window->read_pos = window->data_start;
+    window->data_end = window->data_start + count;
+    window->delivered = count;
+    if (window->read_notice) {
+        UserCallbackRecord* record = window->read_notice_record;
+        record->kind = ZAU_REPORT_READ;
+        record->data = window->data_start;
+        record->data_length = count;
+        window->read_notice(record);
+    }
+    return count;
+}
+
+namespace {
+
+// The one rule of every byte read: refill when read_pos has reached data_end.
+inline uint8_t next_byte(InputWindow* window) {
+    if (window->read_pos >= window->data_end) window_refill(window);
+    return *window->read_pos++;
+}
+
+// read_pos may stand beyond data_end only after a seek or skip that one refill did not satisfy;
+// it never leaves the storage, since positions are limited to the chunk area by the callers.
+inline uint8_t* clamp_to_storage(InputWindow* window, uint8_t* position) {
+    uint8_t* lowest = window->storage;
+    uint8_t* highest = window->storage + kWindowStorageBytes;
+    return position < lowest ? lowest : position > highest ? highest : position;
+}
+
+}  // namespace
+
+int32_t window_sync(InputWindow* window) {
+    while (next_byte(window) != 0xFF) {
+    }
+    while ((next_byte(window) & 0xF0) == 0xF0) {
+    }
+    window->read_pos -= 3;  // two bytes before the byte that ended the run
+    return window_tell(window);
+}
+
+uint32_t window_next_header(InputWindow* window) {
+    for (;;) {
+        while (next_byte(window) != 0xFF) {
+        }
+        uint32_t b = next_byte(window);
+        if (b < 0xE0) continue;
+        uint32_t c = next_byte(window);
+        uint32_t d = next_byte(window);
+        return 0xFF000000u | (b << 16) | (c << 8) | d;
+    }
+}
+
+int32_t window_seek(InputWindow* window, int32_t position) {
+    if (position < -kWindowHistoryBytes) position = -kWindowHistoryBytes;
+    if (window->data_start + position >= window->data_end) {
+        const int32_t chunk = static_cast<int32_t>(window->data_end - window->data_start);
+        if (position >= chunk) position -= chunk;
+        window_refill(window);
+    }
+    window->read_pos = clamp_to_storage(window, window->data_start + position);
+    return position;
+}
+
+int32_t window_skip(InputWindow* window, int32_t count) {
+    if (count < 0) count = 0;
+    if (window->read_pos + count >= window->data_end) {
+        count -= static_cast<int32_t>(window->data_end - window->read_pos);
+        window_refill(window);
+    }
+    window->read_pos = clamp_to_storage(window, window->read_pos + count);
+    return count;
+}
+
+void window_copy(InputWindow* window, uint8_t* dest, int32_t count) {
+    if (count <= 0) return;
+    int32_t available = window_available(window);
+    if (available < 0) available = 0;
+    if (count > available) {
+        std::memcpy(dest, window->read_pos, static_cast<size_t>(available));
+        dest += available;
+        count -= available;
+        window_refill(window);
+    }
+    // After the one refill, whatever the chunk lacks comes from the storage as it lies.
+    const uint8_t* storage_end = window->storage + kWindowStorageBytes;
+    int32_t in_storage = static_cast<int32_t>(storage_end - window->read_pos);
+    int32_t taken = count < in_storage ? count : in_storage;
+    std::memcpy(dest, window->read_pos, static_cast<size_t>(taken));
+    if (taken < count) std::memset(dest + taken, 0, static_cast<size_t>(count - taken));
+    window->read_pos += taken;
+}
+
+void history_push(FrameHistory* history, int32_t header_pos, int32_t data_offset) {
+    std::memmove(history->header_pos + 1, history->header_pos, sizeof(int32_t) * (kFrameHistoryDepth - 1));
+    std::memmove(history->data_offset + 1, history->data_offset, sizeof(int32_t) * (kFrameHistoryDepth - 1));
+    std::memmove(history->main_data_begin + 1, history->main_data_begin, sizeof(int32_t) * (kFrameHistoryDepth - 1));
+    history->header_pos[0] = header_pos;
+    history->data_offset[0] = data_offset;
+    history->main_data_begin[0] = 0;
+}
+
+void history_set_main_data_begin(FrameHistory* history, int32_t value) { history->main_data_begin[0] = value; }
+
+}  // namespace zau

@@ -1,0 +1,80 @@
+// Shared helpers of the test suites: where the test data lives, reading files, decoding a
+// whole stream through the memory source, and comparing PCM.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "zauam6.h"
+#include "zausource.h"
+
+namespace zau_test {
+
+// The shared vectors folder (environment ZAU_VECTORS, else ../shared/vectors beside the
+// checkout); empty when it does not exist.
+std::string vectors_dir();
+// The benchmark corpus folder (environment ZAU_BENCH, else ../shared/bench); empty if absent.
+std::string bench_dir();
+// The project's own fixtures, tests/data.
+std::string test_data_dir();
+
+std::vector<uint8_t> read_file(const std::string& path);
+std::vector<std::string> list_files(const std::string& dir, const std::string& suffix);
+
+#define ZAU_REQUIRE_DIR(dir)                                             \
+    do {                                                                 \
+        if ((dir).empty()) GTEST_SKIP() << "test data folder not found"; \
+    } while (0)
+
+using RetrievalFn = int32_t(ZAU_CALL*)(AudioStream*, AudioFrame**);
+
+// A stream over a memory source; closes both on destruction.
+class MemoryStream {
+public:
+    explicit MemoryStream(const std::vector<uint8_t>& bytes, int32_t chunk = 0);
+    ~MemoryStream();
+    MemoryStream(const MemoryStream&) = delete;
+    MemoryStream& operator=(const MemoryStream&) = delete;
+
+    AudioStream* stream() const { return stream_; }
+    int32_t create_result() const { return create_result_; }
+
+private:
+    ZauSource* source_ = nullptr;
+    AudioStream* stream_ = nullptr;
+    int32_t create_result_ = 0;
+};
+
+struct Decoded {
+    int32_t end_code = 0;         // the result that ended the walk
+    int32_t frames = 0;           // frames delivered
+    int32_t nch = 0;              // channels of the last frame
+    int32_t sampling_rate = 0;    // rate of the last frame
+    std::vector<int16_t> pcm;     // every sample delivered, interleaved
+    std::vector<int32_t> frame_sample_counts;
+};
+
+// Walks the stream with retrieve until it returns non-zero (at most max_frames frames).
+Decoded decode_all(const std::vector<uint8_t>& bytes, int32_t chunk = 0,
+                   RetrievalFn retrieve = zauGetNextAudioFrame, int32_t max_frames = 1 << 22);
+
+// Complete frames of a clean elementary stream, counted from its header lengths alone: from
+// the first header, hop by frame length while each position holds a header with the same
+// version, layer and rate and the whole frame lies inside the data.
+int32_t count_complete_frames(const std::vector<uint8_t>& bytes);
+
+struct Difference {
+    double rms = 0;
+    int32_t max_abs = 0;
+    size_t compared = 0;
+};
+
+// Over the shorter of the two lengths.
+Difference compare_pcm(const int16_t* a, size_t a_count, const int16_t* b, size_t b_count);
+
+std::vector<int16_t> pcm_from_bytes(const std::vector<uint8_t>& bytes);
+
+}  // namespace zau_test
