@@ -8,39 +8,20 @@ using namespace zau_test;
 
 namespace {
 
-struct StreamFormat {
-    const char* name;
-    int32_t version;  // 0 MPEG-1, 1 MPEG-2
-    int32_t layer;    // 3 Layer I, 2 Layer II, 1 Layer III
-    int32_t rate;
-    int32_t channels;
-    int32_t bitrate;  // of the last frame
+const char* const kStreams[] = {
+    "l1-fl1", "l1-fl2", "l1-fl3", "l1-fl4", "l1-fl5", "l1-fl6", "l2-fl10", "l2-fl11", "l2-fl12", "l2-fl13",
+    "l2-test32", "l3-compl", "l3-he_48khz", "l3-hecommon", "l3-si", "l3-si_block", "l3-si_huff",
+    "l3-sin1k0db", "l3-test45", "M2L3_compl24", "M2L3_bitrate_22_all",
 };
 
-// Read off the streams' headers by hand.
-const StreamFormat kFormats[] = {
-    {"l1-fl1", 0, 3, 32000, 2, 384000},   {"l1-fl2", 0, 3, 44100, 2, 384000},
-    {"l1-fl3", 0, 3, 48000, 2, 384000},   {"l1-fl4", 0, 3, 32000, 1, 256000},
-    {"l1-fl5", 0, 3, 48000, 2, 448000},   {"l1-fl6", 0, 3, 44100, 2, 32000},
-    {"l2-fl10", 0, 2, 32000, 2, 192000},  {"l2-fl11", 0, 2, 44100, 2, 192000},
-    {"l2-fl12", 0, 2, 48000, 2, 192000},  {"l2-fl13", 0, 2, 32000, 1, 32000},
-    {"l2-test32", 1, 2, 24000, 2, 32000}, {"l3-compl", 0, 1, 48000, 1, 64000},
-    {"l3-he_48khz", 0, 1, 48000, 2, 128000}, {"l3-hecommon", 0, 1, 44100, 2, 128000},
-    {"l3-si", 0, 1, 44100, 1, 64000},     {"l3-si_block", 0, 1, 44100, 1, 64000},
-    {"l3-si_huff", 0, 1, 44100, 1, 64000}, {"l3-sin1k0db", 0, 1, 44100, 2, 128000},
-    {"l3-test45", 1, 1, 24000, 2, 32000}, {"M2L3_compl24", 1, 1, 24000, 1, 64000},
-    {"M2L3_bitrate_22_all", 1, 1, 22050, 2, 160000},
-};
-
-class ConformanceWalk : public ::testing::TestWithParam<StreamFormat> {};
+class ConformanceWalk : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ConformanceWalk, AcceptsEveryCompleteFrameAndReportsTheFormat) {
     const std::string dir = vectors_dir();
     ZAU_REQUIRE_DIR(dir);
-    const StreamFormat& format = GetParam();
-    const auto bytes = read_file(dir + "/conformance/" + format.name + ".bit");
-    const int32_t expected = count_complete_frames(bytes);
-    ASSERT_GT(expected, 0);
+    const auto bytes = read_file(dir + "/conformance/" + GetParam() + ".bit");
+    const FrameScan scan = scan_frames(bytes);
+    ASSERT_GT(scan.frames, 0);
 
     MemoryStream memory(bytes);
     ASSERT_EQ(memory.create_result(), 0);
@@ -50,21 +31,21 @@ TEST_P(ConformanceWalk, AcceptsEveryCompleteFrameAndReportsTheFormat) {
     while ((result = zauGetNextAudioFrame(memory.stream(), &frame)) == 0) ++frames;
     EXPECT_EQ(result, ZAU_ERR_END_OF_DATA);
     EXPECT_EQ(frame, nullptr);
-    EXPECT_EQ(frames, expected);
+    EXPECT_EQ(frames, scan.frames);
 
     AudioStreamInfo2 info;
     ASSERT_EQ(zauGetAudioStreamInfo2(memory.stream(), &info), 0);
-    EXPECT_EQ(info.version, format.version);
-    EXPECT_EQ(info.layer, format.layer);
-    EXPECT_EQ(info.sampling_rate, format.rate);
-    EXPECT_EQ(info.channels, format.channels);
-    EXPECT_EQ(info.bitrate, format.bitrate);
+    EXPECT_EQ(info.version, scan.version);
+    EXPECT_EQ(info.layer, scan.layer);
+    EXPECT_EQ(info.sampling_rate, scan.sampling_rate);
+    EXPECT_EQ(info.channels, scan.channels);
+    EXPECT_EQ(info.bitrate, scan.bitrate);
 }
 
 TEST_P(ConformanceWalk, FrameCountDoesNotDependOnReadSize) {
     const std::string dir = vectors_dir();
     ZAU_REQUIRE_DIR(dir);
-    const auto bytes = read_file(dir + "/conformance/" + GetParam().name + ".bit");
+    const auto bytes = read_file(dir + "/conformance/" + GetParam() + ".bit");
     const int32_t expected = count_complete_frames(bytes);
     for (int32_t chunk : {1, 7, 2048, 32768}) {
         for (RetrievalFn retrieve : {zauGetNextAudioFrame, zauGetNextAudioFrameEdit}) {
@@ -75,9 +56,9 @@ TEST_P(ConformanceWalk, FrameCountDoesNotDependOnReadSize) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, ConformanceWalk, ::testing::ValuesIn(kFormats),
+INSTANTIATE_TEST_SUITE_P(Streams, ConformanceWalk, ::testing::ValuesIn(kStreams),
                          [](const auto& info) {
-                             std::string name = info.param.name;
+                             std::string name = info.param;
                              for (char& c : name) {
                                  if (!isalnum(static_cast<unsigned char>(c))) c = '_';
                              }

@@ -26,6 +26,7 @@ struct AudioStream {
     int32_t connected;
     int32_t stream_kind;
     int32_t header_rate;  // Hz of the last accepted header; 0 before the first
+    int32_t skipping_free_format;  // 1 from a free-format header matching the latch to the next match
 
     float conv_source_rate;
     float conv_target_rate;

@@ -66,15 +66,21 @@ bool accept_candidate(AudioStream* stream, uint32_t h) {
     FrameHeader& header = stream->header;
     if (header.fixed_header == 0) header.fixed_header = h & kFixedHeaderMask;
     if ((h & kFixedHeaderMask) != header.fixed_header) {
-        header.fixed_header = 0;
+        // Inside a skipped free-format frame, a mismatch is a false sync in its data: it must
+        // not unlatch, or the next false sync would become the latch and be accepted.
+        if (!stream->skipping_free_format) header.fixed_header = 0;
         return false;
     }
+    stream->skipping_free_format = 0;
     store_header_fields(stream, h);
     if (header.layer == 0 || header.bitrate_index == 15) {
         header.fixed_header = 0;
         return false;
     }
-    if (header.bitrate_index == 0) return false;  // free format: skipped, the latch stays
+    if (header.bitrate_index == 0) {  // free format: skipped up to the next match, the latch stays
+        stream->skipping_free_format = 1;
+        return false;
+    }
     const int32_t bitrate = header_bitrate(header.version_id, header.layer, header.bitrate_index);
     const int32_t rate = header_sampling_rate(header.version_id, header.sampling_frequency);
     stream->frame.bitrate = bitrate;

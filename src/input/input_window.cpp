@@ -78,14 +78,6 @@ inline uint8_t next_byte(InputWindow* window) {
     return *window->read_pos++;
 }
 
-// read_pos may stand beyond data_end only after a seek or skip that one refill did not satisfy;
-// it never leaves the storage, since positions are limited to the chunk area by the callers.
-inline uint8_t* clamp_to_storage(InputWindow* window, uint8_t* position) {
-    uint8_t* lowest = window->storage;
-    uint8_t* highest = window->storage + kWindowStorageBytes;
-    return position < lowest ? lowest : position > highest ? highest : position;
-}
-
 }  // namespace
 
 int32_t window_sync(InputWindow* window) {
@@ -111,42 +103,37 @@ uint32_t window_next_header(InputWindow* window) {
 
 int32_t window_seek(InputWindow* window, int32_t position) {
     if (position < -kWindowHistoryBytes) position = -kWindowHistoryBytes;
-    if (window->data_start + position >= window->data_end) {
-        const int32_t chunk = static_cast<int32_t>(window->data_end - window->data_start);
-        if (position >= chunk) position -= chunk;
+    // Reads shorter than the distance are followed until the position lies in the chunk, so
+    // that no byte is passed over whatever the source's read size.
+    while (window->data_start + position >= window->data_end) {
+        position -= static_cast<int32_t>(window->data_end - window->data_start);
         window_refill(window);
     }
-    window->read_pos = clamp_to_storage(window, window->data_start + position);
+    window->read_pos = window->data_start + position;
     return position;
 }
 
 int32_t window_skip(InputWindow* window, int32_t count) {
     if (count < 0) count = 0;
-    if (window->read_pos + count >= window->data_end) {
-        count -= static_cast<int32_t>(window->data_end - window->read_pos);
+    while (count > window_available(window)) {
+        count -= window_available(window);
         window_refill(window);
     }
-    window->read_pos = clamp_to_storage(window, window->read_pos + count);
+    window->read_pos += count;
     return count;
 }
 
 void window_copy(InputWindow* window, uint8_t* dest, int32_t count) {
-    if (count <= 0) return;
-    int32_t available = window_available(window);
-    if (available < 0) available = 0;
-    if (count > available) {
+    while (count > window_available(window)) {
+        const int32_t available = window_available(window);
         std::memcpy(dest, window->read_pos, static_cast<size_t>(available));
         dest += available;
         count -= available;
         window_refill(window);
     }
-    // After the one refill, whatever the chunk lacks comes from the storage as it lies.
-    const uint8_t* storage_end = window->storage + kWindowStorageBytes;
-    int32_t in_storage = static_cast<int32_t>(storage_end - window->read_pos);
-    int32_t taken = count < in_storage ? count : in_storage;
-    std::memcpy(dest, window->read_pos, static_cast<size_t>(taken));
-    if (taken < count) std::memset(dest + taken, 0, static_cast<size_t>(count - taken));
-    window->read_pos += taken;
+    if (count <= 0) return;
+    std::memcpy(dest, window->read_pos, static_cast<size_t>(count));
+    window->read_pos += count;
 }
 
 void history_push(FrameHistory* history, int32_t header_pos, int32_t data_offset) {

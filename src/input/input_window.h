@@ -1,6 +1,8 @@
 // The buffered window over the source's bytes: 2048 history bytes followed by a chunk of up to
 // 32768 bytes, the ring of the last ten frames' positions, and the refill that escapes with -20
-// when the source has nothing more. Positions are signed offsets from data_start.
+// when the source has nothing more. Positions are signed offsets from data_start. Seek, skip
+// and copy follow short reads with further refills, so read_pos always stays within the
+// storage and no byte is passed over, whatever the source's read size.
 #pragma once
 
 #include <cstdint>
@@ -27,16 +29,14 @@ inline int32_t window_tell(const InputWindow* window) {
     return static_cast<int32_t>(window->read_pos - window->data_start);
 }
 
-// Bytes left in the current chunk from read_pos; negative when read_pos lies beyond data_end.
+// Bytes left in the current chunk from read_pos.
 inline int32_t window_available(const InputWindow* window) {
     return static_cast<int32_t>(window->data_end - window->read_pos);
 }
 
-// Copies count bytes from read_pos to dest and advances. When the copy needs more bytes than
-// the chunk holds, it takes the bytes up to data_end, refills the window once and takes the
-// rest from the new chunk; what that one refill cannot supply is taken from the storage as it
-// lies, so the copy never leaves the storage area. A copy that ends exactly at data_end does
-// not refill: the next byte read does.
+// Copies count bytes from read_pos to dest and advances, refilling as often as the copy needs
+// more bytes than the chunk holds. A copy that ends exactly at data_end does not refill: the
+// next byte read does, so the last frame of the data is never lost to an early refill.
 void window_copy(InputWindow* window, uint8_t* dest, int32_t count);
 
 void history_push(FrameHistory* history, int32_t header_pos, int32_t data_offset);

@@ -40,8 +40,12 @@ bool parse(const uint8_t* p, SimpleHeader* h) {
            h->sampling_frequency != 3;
 }
 
-int frame_bytes(const SimpleHeader& h) {
+int frame_rate(const SimpleHeader& h) {
     static const int kRates[2][3] = {{22050, 24000, 16000}, {44100, 48000, 32000}};
+    return kRates[h.version_id == 3][h.sampling_frequency];
+}
+
+int frame_bitrate(const SimpleHeader& h) {
     static const int kKbps[2][3][15] = {
         {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
          {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
@@ -49,12 +53,14 @@ int frame_bytes(const SimpleHeader& h) {
         {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
          {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
          {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}}};
-    const int mpeg1 = h.version_id == 3;
-    const int layer_row = 3 - h.layer;  // 0 Layer I, 1 Layer II, 2 Layer III
-    const int rate = kRates[mpeg1][h.sampling_frequency];
-    const int bitrate = kKbps[mpeg1][layer_row][h.bitrate_index] * 1000;
-    if (layer_row == 0) return (12 * bitrate / rate + h.padding) * 4;
-    if (layer_row == 2 && !mpeg1) return 72 * bitrate / rate + h.padding;
+    return kKbps[h.version_id == 3][3 - h.layer][h.bitrate_index] * 1000;
+}
+
+int frame_bytes(const SimpleHeader& h) {
+    const int rate = frame_rate(h);
+    const int bitrate = frame_bitrate(h);
+    if (h.layer == 3) return (12 * bitrate / rate + h.padding) * 4;
+    if (h.layer == 1 && h.version_id != 3) return 72 * bitrate / rate + h.padding;
     return 144 * bitrate / rate + h.padding;
 }
 
@@ -115,21 +121,28 @@ Decoded decode_all(const std::vector<uint8_t>& bytes, int32_t chunk, RetrievalFn
     return out;
 }
 
-int32_t count_complete_frames(const std::vector<uint8_t>& bytes) {
+FrameScan scan_frames(const std::vector<uint8_t>& bytes) {
+    FrameScan scan;
     size_t pos = 0;
     SimpleHeader first{};
     while (pos + 4 <= bytes.size() && !parse(&bytes[pos], &first)) ++pos;
-    int32_t frames = 0;
     SimpleHeader h{};
     while (pos + 4 <= bytes.size() && parse(&bytes[pos], &h) && h.version_id == first.version_id &&
            h.layer == first.layer && h.sampling_frequency == first.sampling_frequency) {
         const size_t length = static_cast<size_t>(frame_bytes(h));
         if (pos + length > bytes.size()) break;
-        ++frames;
+        ++scan.frames;
+        scan.version = h.version_id == 3 ? 0 : 1;
+        scan.layer = h.layer;
+        scan.sampling_rate = frame_rate(h);
+        scan.channels = h.mode == 3 ? 1 : 2;
+        scan.bitrate = frame_bitrate(h);
         pos += length;
     }
-    return frames;
+    return scan;
 }
+
+int32_t count_complete_frames(const std::vector<uint8_t>& bytes) { return scan_frames(bytes).frames; }
 
 Difference compare_pcm(const int16_t* a, size_t a_count, const int16_t* b, size_t b_count) {
     Difference d;

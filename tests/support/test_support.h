@@ -66,6 +66,17 @@ Decoded decode_all(const std::vector<uint8_t>& bytes, int32_t chunk = 0,
 // version, layer and rate and the whole frame lies inside the data.
 int32_t count_complete_frames(const std::vector<uint8_t>& bytes);
 
+// The same walk, with the format of the last complete frame as its header states it.
+struct FrameScan {
+    int32_t frames = 0;
+    int32_t version = 0;  // as AudioStreamInfo2: 0 MPEG-1, 1 MPEG-2
+    int32_t layer = 0;    // header code: 3 Layer I, 2 Layer II, 1 Layer III
+    int32_t sampling_rate = 0;
+    int32_t channels = 0;
+    int32_t bitrate = 0;
+};
+FrameScan scan_frames(const std::vector<uint8_t>& bytes);
+
 struct Difference {
     double rms = 0;
     int32_t max_abs = 0;
