@@ -1,8 +1,18 @@
-// Placeholder until this part of the interface lands.
+// The library's constant version record.
 #include "zauam6.h"
+
+namespace {
+
+const VersionInfo kVersion = {1, 75, "Jun 12 2006", "M6"};
+
+}  // namespace
 
 extern "C" {
 
-ZAU_API int32_t ZAU_CALL zauGetAudioLibraryVersion(const VersionInfo**) { return ZAU_ERR_FAILURE; }
+ZAU_API int32_t ZAU_CALL zauGetAudioLibraryVersion(const VersionInfo** out) {
+    if (!out) return ZAU_ERR_INVALID_ARGUMENT;
+    *out = &kVersion;
+    return 0;
+}
 
 }  // extern "C"

@@ -1,11 +1,68 @@
-// Placeholder until raw frames and inspection land.
 #include "decoder/raw_frame.h"
 
+#include <cstring>
+
+#include "api/audio_stream.h"
 #include "decoder/frame_decoder.h"
+#include "input/bit_reader.h"
+#include "input/escape.h"
+#include "input/input_window.h"
 
 namespace zau {
 
-int32_t decode_raw_frame(AudioStream* stream) { return decode_frame(stream); }
-int32_t decode_and_inspect(AudioStream* stream) { return decode_frame(stream); }
+namespace {
+
+// The header's four bytes in stream order, rebuilt from its parsed fields.
+void header_bytes_of(const FrameHeader& header, uint8_t bytes[4]) {
+    // Bits 31..21 are the sync, which every accepted header has set.
+    bytes[0] = 0xFF;
+    bytes[1] = static_cast<uint8_t>(0xE0 | (header.version_id & 3) << 3 | (header.layer & 3) << 1 |
+                                    (header.protection_bit & 1));
+    bytes[2] = static_cast<uint8_t>((header.bitrate_index & 15) << 4 | (header.sampling_frequency & 3) << 2 |
+                                    (header.padding_bit & 1) << 1 | (header.private_bit & 1));
+    bytes[3] = static_cast<uint8_t>((header.mode & 3) << 6 | (header.mode_extension & 3) << 4 |
+                                    (header.copyright & 1) << 3 | (header.original_copy & 1) << 2 |
+                                    (header.emphasis & 3));
+}
+
+}  // namespace
+
+int32_t raw_payload_copy(AudioStream* stream, int32_t byte_count, const uint8_t header_bytes[4]) {
+    bits_rewind(stream->bit_reader);
+    auto* out = reinterpret_cast<uint8_t*>(stream->frame.pcm);
+    std::memcpy(out, header_bytes, 4);
+    // The window refills only when the frame needs more bytes than it holds, so a frame that
+    // ends exactly at the end of the delivered bytes is delivered before the next read.
+    window_copy(stream->window, out + 4, byte_count);
+    stream->frame.sample_count = byte_count + 4;
+    return 0;
+}
+
+// Every layer delivers the whole frame: its header, CRC, audio and ancillary data.
+int32_t decode_raw_frame(AudioStream* stream) {
+    try {
+        const int32_t found = find_frame(stream);
+        if (found != 0) return found;
+        uint8_t header_bytes[4];
+        header_bytes_of(stream->header, header_bytes);
+        return raw_payload_copy(stream, stream->header.frame_length - 4, header_bytes);
+    } catch (const EscapeSignal& signal) {
+        return signal.code;
+    }
+}
+
+int32_t decode_and_inspect(AudioStream* stream) {
+    const int32_t decoded = decode_frame(stream);
+    UserCallbackRecord& record = stream->callback_record;
+    record.kind = ZAU_REPORT_DECODED;
+    record.header = &stream->header;
+    record.layer1_data = &stream->layer1;
+    record.layer2_data = &stream->layer2;
+    record.side_info = &stream->side_info;
+    record.word5 = 0;
+    // The step stays installed when a later null callback was refused with -14.
+    if (record.user_callback) record.user_callback(&record);
+    return decoded;
+}
 
 }  // namespace zau
