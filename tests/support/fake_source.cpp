@@ -16,7 +16,10 @@ FakeSource::FakeSource(std::vector<uint8_t> data, int32_t chunk)
         if (n > 0) std::memcpy(window->data_start, self->data_.data() + self->position_, static_cast<size_t>(n));
         self->position_ += n;
         *count = n;
-        if (self->chunk_time != -2.0) window->chunk_time = self->chunk_time;
+        if (self->chunk_time != -2.0) {
+            window->chunk_time = self->chunk_time;
+            self->chunk_time = -2.0;
+        }
         return 0;
     };
     s.get_stream_list = [](AudioSource* source, StreamList* list) -> int32_t {

@@ -36,7 +36,7 @@ public:
     double edit_time_value = 0.0;
     int32_t edit_offset_rewrite = -1;  // >= 0: get_edit_time_position rewrites the offset to this
     int32_t move_result = 0;           // answer of the three set-position slots
-    double chunk_time = -2.0;          // other than -2: every read stores it as the chunk time
+    double chunk_time = -2.0;          // other than -2: the next read stores it as the chunk time, once
 
     // Calls seen.
     int32_t connects = 0;

@@ -1,0 +1,147 @@
+// The input window and the bit reader on their own: sync search, header scan, refills with
+// history, seeks into the history and past the chunk, and bit reads across words.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "input/bit_reader.h"
+#include "input/escape.h"
+#include "input/input_window.h"
+#include "support/fake_source.h"
+
+using namespace zau;
+using zau_test::FakeSource;
+
+namespace {
+
+class Window : public ::testing::Test {
+protected:
+    void open(std::vector<uint8_t> data, int32_t chunk) {
+        source = std::make_unique<FakeSource>(std::move(data), chunk);
+        window = window_create();
+        ASSERT_NE(window, nullptr);
+        window->source = source->audio();
+    }
+    void TearDown() override { window_free(window); }
+
+    std::unique_ptr<FakeSource> source;
+    InputWindow* window = nullptr;
+};
+
+TEST_F(Window, SyncStopsOnTheStuffingByteBeforeTheHeader) {
+    open({0x00, 0xFF, 0xFF, 0xFB, 0x90, 0x64}, 32768);
+    EXPECT_EQ(window_sync(window), 2);
+    EXPECT_EQ(window_next_header(window), 0xFFFB9064u);
+}
+
+TEST_F(Window, HeaderScanTakesAStuffingPairAsSync) {
+    open({0xFF, 0xFF, 0xFB, 0x90, 0x12, 0xFF, 0xE3, 0x01, 0x02}, 32768);
+    EXPECT_EQ(window_next_header(window), 0xFFFFFB90u);
+    EXPECT_EQ(window_next_header(window), 0xFFE30102u) << "the scan resumes after the rejected candidate";
+}
+
+TEST_F(Window, HeaderStraddlingChunksIsReadWhole) {
+    open({0x11, 0xFF, 0xFB, 0x90, 0x64}, 2);
+    EXPECT_EQ(window_next_header(window), 0xFFFB9064u);
+}
+
+TEST_F(Window, RefillKeepsTheLastBytesAsHistory) {
+    std::vector<uint8_t> data(5000);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7);
+    open(data, 3000);
+    EXPECT_EQ(window_refill(window), 3000);
+    history_push(window->history, 100, 36);
+    history_push(window->history, 2900, 38);
+    EXPECT_EQ(window_refill(window), 2000);
+    EXPECT_EQ(window->history->header_pos[0], -100);
+    EXPECT_EQ(window->history->data_offset[0], 38);
+    EXPECT_EQ(window->history->header_pos[1], 0) << "fell out of the history";
+    EXPECT_EQ(window->history->data_offset[1], 0);
+    window_seek(window, -5);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(window->read_pos[i], data[2995 + i]);
+}
+
+TEST_F(Window, SeekToTheChunkEndRefillsAndLandsOnTheNewChunk) {
+    std::vector<uint8_t> data(300);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i);
+    open(data, 100);
+    window_refill(window);
+    EXPECT_EQ(window_seek(window, 100), 0);
+    EXPECT_EQ(*window->read_pos, 100);
+    EXPECT_EQ(window_seek(window, 150), 50) << "short reads are followed across chunks";
+    EXPECT_EQ(*window->read_pos, 250);
+}
+
+TEST_F(Window, EmptySourceEscapesAndLeavesTheWindowEmpty) {
+    open({}, 32768);
+    try {
+        window_refill(window);
+        FAIL() << "no escape";
+    } catch (const EscapeSignal& signal) {
+        EXPECT_EQ(signal.code, ZAU_ERR_END_OF_DATA);
+    }
+    EXPECT_EQ(window->read_pos, window->data_start);
+    EXPECT_EQ(window->data_end, window->data_start);
+}
+
+TEST_F(Window, CopyFollowsShortReadsAndStopsExactlyAtTheEnd) {
+    std::vector<uint8_t> data(49);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i + 1);
+    open(data, 7);
+    window_refill(window);
+    uint8_t copy[49] = {};
+    window_copy(window, copy, 49);  // would escape if it refilled at the end of the data
+    for (int i = 0; i < 49; ++i) ASSERT_EQ(copy[i], i + 1);
+    EXPECT_EQ(source->reads, 7);
+    EXPECT_EQ(window->read_pos, window->data_end);
+}
+
+class Bits : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reader = bit_reader_create();
+        ASSERT_NE(reader, nullptr);
+        reader->word_buffer[0] = 0x12345678u;
+        reader->word_buffer[1] = 0x9ABCDEF0u;
+        bits_rewind(reader);
+    }
+    void TearDown() override { bit_reader_release(reader); }
+    BitReader* reader = nullptr;
+};
+
+TEST_F(Bits, WholeWordAndExactRemainder) {
+    EXPECT_EQ(bits_get(reader, 32), 0x12345678u);
+    EXPECT_EQ(reader->bit_index, 31);
+    EXPECT_EQ(reader->word_pos, reader->word_buffer + 1);
+    EXPECT_EQ(bits_get(reader, 4), 0x9u);
+    EXPECT_EQ(bits_get(reader, 28), 0xABCDEF0u);
+    EXPECT_EQ(reader->bit_index, 31);
+    EXPECT_EQ(bits_consumed(reader), 64);
+}
+
+TEST_F(Bits, ReadAcrossWords) {
+    EXPECT_EQ(bits_get(reader, 28), 0x1234567u);
+    EXPECT_EQ(bits_consumed(reader), 28);
+    EXPECT_EQ(reader->bit_index, 3);
+    EXPECT_EQ(bits_get(reader, 8), 0x89u);
+    EXPECT_EQ(reader->bit_index, 27);
+    EXPECT_EQ(bits_get(reader, 0), 0u);
+}
+
+TEST_F(Bits, ReadsNeverLeaveTheBuffer) {
+    reader->word_pos = reader->word_buffer + kBitReaderWords - 1;
+    for (int i = 0; i < 100; ++i) bits_get(reader, 32);
+    EXPECT_EQ(reader->word_pos, reader->word_buffer + kBitReaderWords - 1);
+}
+
+TEST(Payload, ConvertsWholeWordsToBigEndian) {
+    BitReader* reader = bit_reader_create();
+    const uint8_t bytes[5] = {0x01, 0x02, 0x03, 0x04, 0x05};
+    std::memcpy(reader->word_buffer, bytes, sizeof bytes);
+    words_to_big_endian(reader, 5);
+    EXPECT_EQ(reader->word_buffer[0], 0x01020304u);
+    EXPECT_EQ(reader->word_buffer[1] >> 24, 0x05u);
+    bit_reader_release(reader);
+}
+
+}  // namespace
