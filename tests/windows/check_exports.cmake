@@ -1,0 +1,43 @@
+# The export table of zauam6.dll, as objdump -p prints it, holds exactly the functions that
+# zauam6.h declares, under their plain (undecorated) names.
+#   cmake -DOBJDUMP=... -DDLL=zauam6.dll -DHEADER=include/zauam6.h -P check_exports.cmake
+execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
+if(failed)
+    message(FATAL_ERROR "${OBJDUMP} -p ${DLL} failed")
+endif()
+
+# The name table: lines "\t[ N] name" after the "[Ordinal/Name Pointer] Table" line.
+string(FIND "${dump}" "[Ordinal/Name Pointer] Table" start)
+if(start EQUAL -1)
+    message(FATAL_ERROR "${DLL} has no export name table")
+endif()
+string(SUBSTRING "${dump}" ${start} -1 dump)
+string(REGEX MATCHALL "\n\t\\[ *[0-9]+\\] [^\n]*" rows "${dump}")
+set(exported "")
+foreach(row ${rows})
+    string(REGEX REPLACE "^\n\t\\[ *[0-9]+\\] " "" name "${row}")
+    list(APPEND exported "${name}")
+endforeach()
+
+file(READ ${HEADER} header)
+string(REGEX MATCHALL "ZAU_API[^;\n]*ZAU_CALL zau[A-Za-z0-9_]+" declarations "${header}")
+set(declared "")
+foreach(declaration ${declarations})
+    string(REGEX REPLACE ".*ZAU_CALL " "" name "${declaration}")
+    list(APPEND declared "${name}")
+endforeach()
+
+list(LENGTH declared declared_count)
+if(NOT declared_count EQUAL 35)
+    message(FATAL_ERROR "expected 35 functions in ${HEADER}, found ${declared_count}")
+endif()
+list(SORT exported)
+list(SORT declared)
+if(NOT exported STREQUAL declared)
+    set(extra ${exported})
+    list(REMOVE_ITEM extra ${declared})
+    set(missing ${declared})
+    list(REMOVE_ITEM missing ${exported})
+    message(FATAL_ERROR "exports of ${DLL} differ from ${HEADER}\n  not declared: ${extra}\n  not exported: ${missing}")
+endif()
+message(STATUS "${DLL} exports the ${declared_count} functions of the header, undecorated")
