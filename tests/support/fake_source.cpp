@@ -14,6 +14,7 @@ FakeSource::FakeSource(std::vector<uint8_t> data, int32_t chunk)
         const int64_t left = static_cast<int64_t>(self->data_.size()) - self->position_;
         const int32_t n = static_cast<int32_t>(std::max<int64_t>(0, std::min<int64_t>({left, *count, self->chunk_})));
         if (n > 0) std::memcpy(window->data_start, self->data_.data() + self->position_, static_cast<size_t>(n));
+        self->chunk_start_ = self->position_;
         self->position_ += n;
         *count = n;
         if (self->chunk_time != -2.0) {
@@ -47,7 +48,7 @@ FakeSource::FakeSource(std::vector<uint8_t> data, int32_t chunk)
     s.get_rate_position = [](AudioSource* source, intptr_t, int32_t offset, RatePosition* out) -> int32_t {
         FakeSource* self = of(source);
         self->offsets_queried.push_back(offset);
-        const int64_t absolute = self->position_ + offset;
+        const int64_t absolute = self->chunk_start_ + offset;
         std::memcpy(out->bytes, &absolute, sizeof absolute);
         return self->rate_result;
     };

@@ -61,7 +61,8 @@ private:
     Binding binding_;
     std::vector<uint8_t> data_;
     int32_t chunk_;
-    int64_t position_ = 0;
+    int64_t position_ = 0;     // next byte to deliver
+    int64_t chunk_start_ = 0;  // first byte of the chunk delivered last
 };
 
 }  // namespace zau_test
