@@ -31,33 +31,24 @@ bool convertible(const AudioStream* stream, const AudioFrame* frame) {
            (nch == 1 || nch == 2) && n >= 0 && n <= kMaxInputValues / nch;
 }
 
-// The output instants of one frame over the input copy x (n + 1 samples per channel, the last
-// repeating sample n - 1 so that a position of exactly n - 1 reads in bounds). False when the
-// output would not fit the buffer: the converter state is then untouched, the buffer is not.
-bool resample(AudioStream* stream, AudioFrame* frame, const int16_t* x, int32_t n, float step) {
-    const int32_t nch = frame->nch;
-    int16_t* out = stream->frame.pcm;
-    int32_t written = 0;
-    double p = stream->conv_phase;
-    // Between the previous frame's last sample (the carry) and this frame's first. A stored
-    // phase rounded to exactly -1 stands on the carry itself, so -1 belongs here too.
+// Calls at(k, f) for every output instant of a frame of n samples, starting from phase p and
+// stepping by step: the instant lies between input samples k and k + 1 at fraction f, where
+// k = -1 stands for the carried last sample of the previous frame. Stores the position after
+// the last instant in end; stops early, returning false, when at answers false.
+template <class At>
+bool walk_instants(double p, float step, int32_t n, At at, double* end) {
+    // Between the carry and this frame's first sample. A stored phase rounded to exactly -1
+    // stands on the carry itself, so -1 belongs here too.
     while (p >= -1.0 && p < 0.0) {
-        if (written + nch > kBufferValues) return false;
-        const float f = static_cast<float>(p + 1.0);
-        for (int32_t j = 0; j < nch; ++j) out[written++] = interpolate(stream->conv_carry[j], x[j], f);
+        if (!at(-1, static_cast<float>(p + 1.0))) return false;
         p = static_cast<float>(p + step);
     }
     while (p <= n - 1) {
-        if (written + nch > kBufferValues) return false;
         const int32_t k = static_cast<int32_t>(p);
-        const float f = static_cast<float>(p - k);
-        const int16_t* at = x + k * nch;
-        for (int32_t j = 0; j < nch; ++j) out[written++] = interpolate(at[j], at[j + nch], f);
+        if (!at(k, static_cast<float>(p - k))) return false;
         p += step;
     }
-    for (int32_t j = 0; j < nch; ++j) stream->conv_carry[j] = x[(n - 1) * nch + j];
-    stream->conv_phase = static_cast<float>(p - n);
-    frame->sample_count = written / nch;
+    *end = p;
     return true;
 }
 
@@ -71,15 +62,29 @@ int32_t convert_frame(AudioStream* stream, AudioFrame* frame) {
     const float step = source_rate / stream->conv_target_rate;
     // An empty frame converts to an empty frame; the phase and the carry wait for samples.
     if (n > 0) {
-        // Output may run ahead of input in the same buffer, so every value is read from a copy.
+        // Counted first, so that an output beyond the buffer is refused before anything is written.
+        int32_t values = 0;
+        double end = 0.0;
+        const auto fits = [&](int32_t, float) { return (values += nch) <= kBufferValues; };
+        if (!walk_instants(stream->conv_phase, step, n, fits, &end)) return ZAU_ERR_INVALID_ARGUMENT;
+
+        // Output may run ahead of input in the same buffer, so every value is read from a copy,
+        // one sample longer than the frame so that an instant on its last sample reads in bounds.
         int16_t x[kMaxInputValues + 2];
-        const size_t bytes = sizeof(int16_t) * static_cast<size_t>(n * nch);
-        std::memcpy(x, stream->frame.pcm, bytes);
+        std::memcpy(x, stream->frame.pcm, sizeof(int16_t) * static_cast<size_t>(n * nch));
         std::memcpy(x + n * nch, x + (n - 1) * nch, sizeof(int16_t) * static_cast<size_t>(nch));
-        if (!resample(stream, frame, x, n, step)) {
-            std::memcpy(stream->frame.pcm, x, bytes);
-            return ZAU_ERR_INVALID_ARGUMENT;
-        }
+        int16_t* out = stream->frame.pcm;
+        const int16_t* carry = stream->conv_carry;
+        const auto write = [&](int32_t k, float f) {
+            const int16_t* a = k < 0 ? carry : x + k * nch;
+            const int16_t* b = x + (k + 1) * nch;
+            for (int32_t j = 0; j < nch; ++j) *out++ = interpolate(a[j], b[j], f);
+            return true;
+        };
+        walk_instants(stream->conv_phase, step, n, write, &end);
+        for (int32_t j = 0; j < nch; ++j) stream->conv_carry[j] = x[(n - 1) * nch + j];
+        stream->conv_phase = static_cast<float>(end - n);
+        frame->sample_count = values / nch;
     }
     stream->conv_source_rate = source_rate;
     frame->sampling_rate = static_cast<int32_t>(stream->conv_target_rate);
