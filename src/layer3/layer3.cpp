@@ -1,9 +1,64 @@
-// Placeholder until Layer III lands: frames are found and loaded, no samples are delivered.
+// Layer III frame decoding: side information, main data through the bit reservoir, then per
+// granule scale factors, Huffman values, requantisation with stereo processing, the hybrid
+// filterbank and the polyphase synthesis into the frame.
 #include "layer3/layer3.h"
+
+#include "api/audio_stream.h"
+#include "layer3/huffman.h"
+#include "layer3/main_data.h"
+#include "layer3/requantize.h"
+#include "layer3/scalefactors.h"
+#include "layer3/side_info.h"
+#include "synthesis/hybrid_filterbank.h"
+#include "synthesis/polyphase.h"
 
 namespace zau {
 
-int32_t decode_layer3_mpeg1(AudioStream*) { return 0; }
-int32_t decode_layer3_lsf(AudioStream*) { return 0; }
+namespace {
+
+// Requantisation, stereo processing and the filterbanks of granule gr, whose scale factors
+// and Huffman values have been read.
+void synthesize(AudioStream* stream, int32_t gr) {
+    const FrameHeader& header = stream->header;
+    const int32_t nch = stream->frame.nch;
+    if (header.mode == 1 && header.mode_extension != 0) {
+        joint_stereo_requantize(stream, gr);
+        hybrid_synthesis(stream, gr, 0);
+        hybrid_synthesis(stream, gr, 1);
+    } else {
+        for (int32_t ch = 0; ch < nch; ++ch) {
+            requantize_channel(stream, gr, ch);
+            hybrid_synthesis(stream, gr, ch);
+        }
+    }
+    synthesize_granule(stream);
+    stream->frame.sample_count += kGranuleLines;
+}
+
+}  // namespace
+
+int32_t decode_layer3_mpeg1(AudioStream* stream) {
+    read_side_info_mpeg1(stream);
+    fetch_main_data(stream, main_data_length(stream, 2));
+    for (int32_t gr = 0; gr < 2; ++gr) {
+        for (int32_t ch = 0; ch < stream->frame.nch; ++ch) {
+            read_scalefactors_mpeg1(stream, gr, ch);
+            huffman_decode(stream, gr, ch);
+        }
+        synthesize(stream, gr);
+    }
+    return 0;
+}
+
+int32_t decode_layer3_lsf(AudioStream* stream) {
+    read_side_info_lsf(stream);
+    fetch_main_data(stream, main_data_length(stream, 1));
+    for (int32_t ch = 0; ch < stream->frame.nch; ++ch) {
+        read_scalefactors_lsf(stream, ch);
+        huffman_decode(stream, 0, ch);
+    }
+    synthesize(stream, 0);
+    return 0;
+}
 
 }  // namespace zau

@@ -1,0 +1,131 @@
+#include "layer3/scalefactors.h"
+
+#include "api/audio_stream.h"
+#include "input/bit_reader.h"
+
+namespace zau {
+
+namespace {
+
+// MPEG-1 field lengths per scalefac_compress.
+const uint8_t slen1[16] = {0, 0, 0, 0, 3, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4};
+const uint8_t slen2[16] = {0, 1, 2, 3, 0, 1, 2, 3, 1, 2, 3, 1, 2, 3, 2, 3};
+
+// LSF scale factor counts per partition: [row][block: long, short, mixed][partition].
+const uint8_t nr_of_sfb_block[6][3][4] = {
+    {{6, 5, 5, 5}, {9, 9, 9, 9}, {6, 9, 9, 9}},
+    {{6, 5, 7, 3}, {9, 9, 12, 6}, {6, 9, 12, 6}},
+    {{11, 10, 0, 0}, {18, 18, 0, 0}, {15, 18, 0, 0}},
+    {{7, 7, 7, 0}, {12, 12, 12, 0}, {6, 15, 12, 0}},
+    {{6, 6, 6, 3}, {12, 9, 9, 6}, {6, 12, 9, 6}},
+    {{8, 8, 5, 0}, {15, 12, 9, 0}, {6, 18, 9, 0}},
+};
+
+// Long band groups that scfsi reuses: first band and band count.
+const uint8_t scfsi_group[4][2] = {{0, 6}, {6, 5}, {11, 5}, {16, 5}};
+
+// count values of bits each; a field of 0 bits reads nothing and is 0.
+void read_values(BitReader* reader, int32_t* slots, int32_t count, int32_t bits) {
+    for (int32_t i = 0; i < count; ++i) slots[i] = bits ? static_cast<int32_t>(bits_get(reader, bits)) : 0;
+}
+
+void clear_slots(int32_t* slots, int32_t first, int32_t count) {
+    for (int32_t i = first; i < first + count; ++i) slots[i] = 0;
+}
+
+struct LsfLayout {
+    int32_t lengths[4];
+    int32_t row;
+    int32_t preflag;
+};
+
+LsfLayout lsf_layout(int32_t sfc, bool intensity) {
+    if (!intensity) {
+        if (sfc < 400) return {{(sfc >> 4) / 5, (sfc >> 4) % 5, (sfc >> 2) & 3, sfc & 3}, 0, 0};
+        if (sfc < 500) {
+            const int32_t t = sfc - 400;
+            return {{(t >> 2) / 5, (t >> 2) % 5, t & 3, 0}, 1, 0};
+        }
+        const int32_t t = sfc - 500;
+        return {{t / 3, t % 3, 0, 0}, 2, 1};
+    }
+    const int32_t t = sfc >> 1;  // bit 0 is intensity_scale
+    if (t < 180) return {{t / 36, (t % 36) / 6, (t % 36) % 6, 0}, 3, 0};
+    if (t < 244) {
+        const int32_t u = t - 180;
+        return {{(u >> 4) & 3, (u >> 2) & 3, u & 3, 0}, 4, 0};
+    }
+    // scalefac_compress 510 and 511 (t = 255) have no layout of their own: no bits are read
+    // and every intensity position of the granule is 0.
+    if (t == 255) return {{0, 0, 0, 0}, 5, 0};
+    const int32_t u = t - 244;
+    return {{u / 3, u % 3, 0, 0}, 5, 0};
+}
+
+}  // namespace
+
+int32_t read_scalefactors_mpeg1(AudioStream* stream, int32_t gr, int32_t ch) {
+    SideInfo& si = stream->side_info;
+    BitReader* reader = stream->bit_reader;
+    int32_t* slots = si.scalefac[gr][ch];
+    const int32_t compress = si.scalefac_compress[gr][ch] & 15;
+    const int32_t bits1 = slen1[compress];
+    const int32_t bits2 = slen2[compress];
+
+    if (si.window_switching_flag[gr][ch] == 1 && si.block_type[gr][ch] == 2) {
+        if (si.mixed_block_flag[gr][ch]) {
+            read_values(reader, slots, 8, bits1);        // long bands 0..7
+            read_values(reader, slots + 8, 9, bits1);    // short bands 3..5
+            read_values(reader, slots + 17, 18, bits2);  // short bands 6..11
+            clear_slots(slots, 35, 3);
+        } else {
+            read_values(reader, slots, 18, bits1);       // short bands 0..5
+            read_values(reader, slots + 18, 18, bits2);  // short bands 6..11
+            clear_slots(slots, 36, 3);
+        }
+        return 0;
+    }
+
+    for (int32_t group = 0; group < 4; ++group) {
+        const int32_t first = scfsi_group[group][0];
+        const int32_t count = scfsi_group[group][1];
+        if (gr == 1 && si.scfsi[ch][group]) {
+            for (int32_t band = first; band < first + count; ++band) slots[band] = si.scalefac[0][ch][band];
+        } else {
+            read_values(reader, slots + first, count, group < 2 ? bits1 : bits2);
+        }
+    }
+    clear_slots(slots, 21, 2);
+    return 0;
+}
+
+int32_t read_scalefactors_lsf(AudioStream* stream, int32_t ch) {
+    SideInfo& si = stream->side_info;
+    BitReader* reader = stream->bit_reader;
+    int32_t* slots = si.scalefac[0][ch];
+    const bool short_block = si.block_type[0][ch] == 2;
+    const int32_t block = !short_block ? 0 : si.mixed_block_flag[0][ch] ? 2 : 1;
+    const int32_t mode_extension = stream->header.mode_extension;
+    const bool intensity = ch == 1 && (mode_extension == 1 || mode_extension == 3);
+    const LsfLayout layout = lsf_layout(si.scalefac_compress[0][ch] & 511, intensity);
+
+    int32_t slot = 0;
+    for (int32_t partition = 0; partition < 4; ++partition) {
+        const int32_t count = nr_of_sfb_block[layout.row][block][partition];
+        const int32_t bits = layout.lengths[partition];
+        read_values(reader, slots + slot, count, bits);
+        if (intensity && bits > 0) {
+            const int32_t illegal = (1 << bits) - 1;
+            for (int32_t i = slot; i < slot + count; ++i) {
+                if (slots[i] == illegal) slots[i] = -illegal;
+            }
+        }
+        slot += count;
+    }
+    static const uint8_t kUncoded[3][2] = {{21, 1}, {36, 3}, {33, 3}};
+    clear_slots(slots, kUncoded[block][0], kUncoded[block][1]);
+    si.preflag[0][ch] = layout.preflag;
+    return 0;
+}
+
+}  // namespace zau

@@ -1,0 +1,87 @@
+#include "layer3/side_info.h"
+
+#include "api/audio_stream.h"
+#include "input/bit_reader.h"
+#include "input/input_window.h"
+
+namespace zau {
+
+namespace {
+
+// The fields of one granule/channel up to the region counts. Returns false on the forbidden
+// window_switching_flag 1 with block_type 0: the frame's side information ends there, and
+// everything not yet read keeps the values of earlier frames.
+bool read_granule_channel(BitReader* reader, SideInfo& si, int32_t gr, int32_t ch, int32_t compress_bits) {
+    si.part2_3_length[gr][ch] = static_cast<int32_t>(bits_get(reader, 12));
+    si.big_values[gr][ch] = static_cast<int32_t>(bits_get(reader, 9));
+    si.global_gain[gr][ch] = static_cast<int32_t>(bits_get(reader, 8));
+    si.scalefac_compress[gr][ch] = static_cast<int32_t>(bits_get(reader, compress_bits));
+    si.window_switching_flag[gr][ch] = static_cast<int32_t>(bits_get(reader, 1));
+    if (si.window_switching_flag[gr][ch]) {
+        si.block_type[gr][ch] = static_cast<int32_t>(bits_get(reader, 2));
+        si.mixed_block_flag[gr][ch] = static_cast<int32_t>(bits_get(reader, 1));
+        for (int32_t region = 0; region < 2; ++region) {
+            si.table_select[gr][ch][region] = static_cast<int32_t>(bits_get(reader, 5));
+        }
+        for (int32_t window = 0; window < 3; ++window) {
+            si.subblock_gain[gr][ch][window] = static_cast<int32_t>(bits_get(reader, 3));
+        }
+        if (si.block_type[gr][ch] == 0) return false;
+        si.region0_count[gr][ch] = si.block_type[gr][ch] == 2 && si.mixed_block_flag[gr][ch] == 0 ? 8 : 7;
+        si.region1_count[gr][ch] = 20 - si.region0_count[gr][ch];
+    } else {
+        for (int32_t region = 0; region < 3; ++region) {
+            si.table_select[gr][ch][region] = static_cast<int32_t>(bits_get(reader, 5));
+        }
+        si.region0_count[gr][ch] = static_cast<int32_t>(bits_get(reader, 4));
+        si.region1_count[gr][ch] = static_cast<int32_t>(bits_get(reader, 3));
+        si.block_type[gr][ch] = 0;
+    }
+    return true;
+}
+
+}  // namespace
+
+void read_side_info_mpeg1(AudioStream* stream) {
+    BitReader* reader = stream->bit_reader;
+    SideInfo& si = stream->side_info;
+    const int32_t nch = stream->frame.nch;
+    si.main_data_begin = static_cast<int32_t>(bits_get(reader, 9));
+    history_set_main_data_begin(stream->window->history, si.main_data_begin);
+    si.private_bits = static_cast<int32_t>(bits_get(reader, stream->header.mode == 3 ? 5 : 3));
+    for (int32_t ch = 0; ch < nch; ++ch) {
+        for (int32_t group = 0; group < 4; ++group) si.scfsi[ch][group] = static_cast<int32_t>(bits_get(reader, 1));
+    }
+    for (int32_t gr = 0; gr < 2; ++gr) {
+        for (int32_t ch = 0; ch < nch; ++ch) {
+            if (!read_granule_channel(reader, si, gr, ch, 4)) return;
+            si.preflag[gr][ch] = static_cast<int32_t>(bits_get(reader, 1));
+            si.scalefac_scale[gr][ch] = static_cast<int32_t>(bits_get(reader, 1));
+            si.count1table_select[gr][ch] = static_cast<int32_t>(bits_get(reader, 1));
+        }
+    }
+}
+
+void read_side_info_lsf(AudioStream* stream) {
+    BitReader* reader = stream->bit_reader;
+    SideInfo& si = stream->side_info;
+    si.main_data_begin = static_cast<int32_t>(bits_get(reader, 8));
+    history_set_main_data_begin(stream->window->history, si.main_data_begin);
+    si.private_bits = static_cast<int32_t>(bits_get(reader, stream->header.mode == 3 ? 1 : 2));
+    for (int32_t ch = 0; ch < stream->frame.nch; ++ch) {
+        if (!read_granule_channel(reader, si, 0, ch, 9)) return;
+        si.scalefac_scale[0][ch] = static_cast<int32_t>(bits_get(reader, 1));
+        si.count1table_select[0][ch] = static_cast<int32_t>(bits_get(reader, 1));
+    }
+}
+
+int32_t main_data_length(const AudioStream* stream, int32_t granules) {
+    const SideInfo& si = stream->side_info;
+    int32_t bits = 0;
+    for (int32_t gr = 0; gr < granules; ++gr) {
+        for (int32_t ch = 0; ch < stream->frame.nch; ++ch) bits += si.part2_3_length[gr][ch];
+    }
+    return (bits + 7) / 8;
+}
+
+}  // namespace zau
