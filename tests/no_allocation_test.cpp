@@ -1,0 +1,77 @@
+// Decoding allocates nothing: the heap is counted around every retrieval call of whole
+// streams of all three layers. The one exception is the escape at the end of the data, which
+// carries its code in a C++ exception whose object the runtime allocates. The count interposes glibc's malloc family, so the test runs
+// only on glibc builds without a sanitizer (the sanitizers interpose malloc themselves).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+
+#include "support/test_support.h"
+
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#define ZAU_COUNT_ALLOCATIONS 1
+#endif
+
+#ifdef ZAU_COUNT_ALLOCATIONS
+namespace {
+std::atomic<long> allocations{0};
+}
+
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* __libc_memalign(size_t, size_t);
+
+void* malloc(size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(size);
+}
+void* calloc(size_t count, size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(count, size);
+}
+void* realloc(void* block, size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(block, size);
+}
+void* memalign(size_t alignment, size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_memalign(alignment, size);
+}
+}
+#endif
+
+using namespace zau_test;
+
+namespace {
+
+TEST(NoAllocation, RetrievalOfWholeStreamsAllocatesNothing) {
+#ifndef ZAU_COUNT_ALLOCATIONS
+    GTEST_SKIP() << "allocation counting needs glibc without a sanitizer";
+#else
+    const std::string dir = vectors_dir();
+    ZAU_REQUIRE_DIR(dir);
+    const auto names = list_files(dir + "/conformance", ".bit");
+    ASSERT_FALSE(names.empty());
+    for (const std::string& name : names) {
+        const auto bytes = read_file(dir + "/conformance/" + name + ".bit");
+        for (RetrievalFn retrieve : {zauGetNextAudioFrame, zauGetNextAudioFrameEdit, zauGetNextAudioFrameBin}) {
+            MemoryStream memory(bytes, 4096);
+            ASSERT_EQ(memory.create_result(), 0);
+            AudioFrame* frame = nullptr;
+            long during_frames = 0;
+            long before = allocations.load();
+            while (retrieve(memory.stream(), &frame) == 0) {
+                during_frames += allocations.load() - before;
+                before = allocations.load();
+            }
+            EXPECT_EQ(during_frames, 0) << name;
+            EXPECT_LE(allocations.load() - before, 1) << name << ": more than the escape's exception object";
+        }
+    }
+#endif
+}
+
+}  // namespace
