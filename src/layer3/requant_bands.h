@@ -1,0 +1,87 @@
+// The band walk shared by the single-channel and the joint-stereo requantisation: block layout
+// of a granule/channel, band gains, and the runs of values that a band moves from
+// huff_values into xr.
+#pragma once
+
+#include <cstdint>
+
+#include "layer3/requant_tables.h"
+
+struct AudioStream;
+
+namespace zau {
+
+constexpr int32_t kLongBands = 22;   // long bands 0..21
+constexpr int32_t kShortBands = 13;  // short bands 0..12
+
+struct BlockLayout {
+    const int16_t* long_start;   // long_band_start row of the stream's rate
+    const int16_t* short_start;  // short_band_start row of the stream's rate
+    int32_t long_end;            // lines in long order: 576 long, 36 mixed, 0 pure short
+    int32_t first_short_band;    // 0 pure short, 3 mixed, kShortBands for a long block
+    int32_t short_slot_base;     // scalefac slot of the first short band's window 0
+};
+
+BlockLayout block_layout(const AudioStream* stream, int32_t gr, int32_t ch);
+
+// Leading subbands that can hold a value after requantising the first n values of a granule
+// with this layout, at most 32.
+int32_t requant_subband_count(const BlockLayout& layout, int32_t n);
+
+// The scalefac slot of short band sfb, window w.
+inline int32_t short_slot(const BlockLayout& layout, int32_t sfb, int32_t w) {
+    return layout.short_slot_base + 3 * (sfb - layout.first_short_band) + w;
+}
+
+// Gain of long band sfb and of short band slot/window w of one granule/channel. Scale factors
+// count with their magnitude: a negative one is a marked intensity position.
+float long_band_gain(const AudioStream* stream, int32_t gr, int32_t ch, int32_t sfb);
+float short_band_gain(const AudioStream* stream, int32_t gr, int32_t ch, int32_t slot, int32_t w);
+
+// xr index of window w, window line k of a short block: subband k / 6 holds six lines of each
+// window in turn.
+inline int32_t short_index(int32_t w, int32_t k) { return 18 * (k / 6) + 6 * w + k % 6; }
+
+// Where the j-th value of a run goes in xr.
+struct LongRun {
+    int32_t first;  // line of the run's first value
+    int32_t at(int32_t j) const { return first + j; }
+};
+struct ShortRun {
+    int32_t window;
+    int32_t first;  // window line of the run's first value
+    int32_t at(int32_t j) const { return short_index(window, first + j); }
+};
+
+// One channel on its own: out = g * v^(4/3).
+template <typename Run>
+inline void scale_run(const int16_t* in, int32_t width, float g, float* out, Run run) {
+    for (int32_t j = 0; j < width; ++j) out[run.at(j)] = g * pow43(in[j]);
+}
+
+// Mid/side: with 1/sqrt(2) folded into both gains, out0 = m + s and out1 = m - s for
+// m = g0 * a^(4/3), s = g1 * b^(4/3).
+template <typename Run>
+inline void mid_side_run(const int16_t* in0, const int16_t* in1, int32_t width, float g0, float g1,
+                         float* out0, float* out1, Run run) {
+    for (int32_t j = 0; j < width; ++j) {
+        const float m = g0 * pow43(in0[j]);
+        const float s = g1 * pow43(in1[j]);
+        out0[run.at(j)] = m + s;
+        out1[run.at(j)] = m - s;
+    }
+}
+
+// Intensity: the first channel's values alone, with the position's factors folded into the
+// gains of the two outputs.
+template <typename Run>
+inline void intensity_run(const int16_t* in0, int32_t width, float g_left, float g_right, float* out0,
+                          float* out1, Run run) {
+    for (int32_t j = 0; j < width; ++j) {
+        const float v = pow43(in0[j]);
+        out0[run.at(j)] = g_left * v;
+        out1[run.at(j)] = g_right * v;
+    }
+}
+
+}  // namespace zau

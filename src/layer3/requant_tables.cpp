@@ -1,0 +1,43 @@
+#include "layer3/requant_tables.h"
+
+#include <cmath>
+
+namespace zau {
+
+float pow43_table[2 * kPow43Limit + 1];
+float gain_coarse[33];
+float gain_fine[16];
+
+const int8_t pretab[22] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 3, 3, 3, 2, 0};
+
+const float mpeg1_is_left[7] = {0.0f, 0.21132487f, 0.36602542f, 0.5f, 0.6339746f, 0.7886751f, 1.0f};
+const float mpeg1_is_right[7] = {1.0f, 0.7886751f, 0.6339746f, 0.5f, 0.36602542f, 0.21132487f, 0.0f};
+
+const float lsf_is_factors[2][17] = {
+    {0.0f, 1.0f, 0.8408964f, 0.70710677f, 0.59460354f, 0.5f, 0.4204482f, 0.35355338f, 0.29730177f,
+     0.25f, 0.2102241f, 0.17677669f, 0.14865088f, 0.125f, 0.10511205f, 0.088388346f, 0.07432544f},
+    {0.0f, 1.0f, 0.70710677f, 0.5f, 0.35355338f, 0.25f, 0.17677669f, 0.125f, 0.088388346f,
+     0.0625f, 0.044194173f, 0.03125f, 0.022097087f, 0.015625f, 0.011048543f, 0.0078125f,
+     0.0055242716f},
+};
+
+void build_requant_power_tables() {
+    double fine = 1.0;
+    for (float& entry : gain_fine) {
+        entry = static_cast<float>(fine);
+        fine *= 1.189207115002721;
+    }
+    gain_coarse[16] = 1.0f;
+    for (int32_t k = 1; k <= 16; ++k) {
+        gain_coarse[16 + k] = gain_coarse[15 + k] * 16.0f;
+        gain_coarse[16 - k] = gain_coarse[17 - k] * 0.0625f;
+    }
+    const double exponent = static_cast<double>(4.0f / 3.0f);
+    for (int32_t v = 0; v <= kPow43Limit; ++v) {
+        const float value = static_cast<float>(std::pow(static_cast<double>(v), exponent) * 16384.0);
+        pow43_table[kPow43Limit + v] = value;
+        pow43_table[kPow43Limit - v] = -value;
+    }
+}
+
+}  // namespace zau

@@ -1,0 +1,42 @@
+// One-time tables of Layer III requantisation and stereo processing. Spectral values carry
+// 16384 for 1.0.
+#pragma once
+
+#include <cstdint>
+
+namespace zau {
+
+constexpr int32_t kPow43Limit = 8211;  // covers the largest Huffman value, 15 + 2^13 - 1
+// Entry kPow43Limit + v = sign(v) * |v|^(4/3) * 16384 for v = -8211..8211.
+extern float pow43_table[2 * kPow43Limit + 1];
+extern float gain_coarse[33];  // entry k = 16^(k - 16)
+extern float gain_fine[16];    // entry i = 2^(i/4)
+extern const int8_t pretab[22];
+
+// Intensity factors of MPEG-1 positions 0..6: left is_ratio/(1 + is_ratio), right
+// 1/(1 + is_ratio), is_ratio = tan(is_pos * pi/12).
+extern const float mpeg1_is_left[7];
+extern const float mpeg1_is_right[7];
+// Row intensity_scale; entry 1 + k = 2^(-k/4) (row 0) or 2^(-k/2) (row 1), entry 0 is 0.
+extern const float lsf_is_factors[2][17];
+
+constexpr float kMidSideFactor = 0.70710677f;  // 1/sqrt(2)
+
+void build_requant_power_tables();
+
+// |v|^(4/3) * 16384 with v's sign; v is limited to the table so that no value can leave it.
+inline float pow43(int32_t v) {
+    v = v < -kPow43Limit ? -kPow43Limit : (v > kPow43Limit ? kPow43Limit : v);
+    return pow43_table[kPow43Limit + v];
+}
+
+// 2^(e/4) from two table entries. Exponents below -256 fall under gain_coarse: their factor,
+// below 2^-64, is taken as 0. Exponents above 128 cannot come from a bitstream (global_gain is
+// at most 255) and are limited to the last entry.
+inline float band_gain(int32_t e) {
+    if (e < -256) return 0.0f;
+    if (e > 128) e = 128;
+    return gain_coarse[(e >> 4) + 16] * gain_fine[e & 15];
+}
+
+}  // namespace zau
