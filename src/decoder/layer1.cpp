@@ -1,9 +1,137 @@
-// Placeholder until Layer I lands: frames are found and loaded, no samples are delivered.
+// Layer I: bit allocation, scale factors and twelve blocks of 32 subband samples per channel,
+// dequantised in floating point and synthesised block by block.
 #include "decoder/layer1.h"
+
+#include <cstring>
+
+#include "api/audio_stream.h"
+#include "decoder/subband_output.h"
+#include "decoder/tables.h"
+#include "input/bit_reader.h"
 
 namespace zau {
 
-int32_t decode_layer1(AudioStream*) { return 0; }
-void output_block(AudioStream*) {}
+namespace {
+
+constexpr int32_t kBlocks = 12;
+
+// Indexed by the code length nb = allocation + 1: step[nb] = 2 / (2^nb - 1) and
+// offset[nb] = (2^nb - 2) / (2^nb - 1), rounded to 14 decimal places. Allocation code 15 is
+// invalid; its codes are 16 bits long and entry 16 is 0.0 in both tables, so such a subband
+// consumes its 16 bits per sample (the rest of the frame stays aligned) and yields 0.0.
+constexpr double kLayerIStepTable[17] = {
+    0.0,
+    2.0,
+    0.66666666666667,
+    0.28571428571429,
+    0.13333333333333,
+    0.06451612903226,
+    0.03174603174603,
+    0.01574803149606,
+    0.00784313725490,
+    0.00391389432485,
+    0.00195503421310,
+    0.00097703957010,
+    0.00048840048840,
+    0.00024417043096,
+    0.00012207776354,
+    0.00006103701895,
+    0.0,
+};
+constexpr double kLayerIOffsetTable[17] = {
+    0.0,
+    0.0,
+    0.66666666666667,
+    0.85714285714286,
+    0.93333333333333,
+    0.96774193548387,
+    0.98412698412698,
+    0.99212598425197,
+    0.99607843137255,
+    0.99804305283757,
+    0.99902248289345,
+    0.99951148021495,
+    0.99975579975580,
+    0.99987791478452,
+    0.99993896111823,
+    0.99996948149052,
+    0.0,
+};
+
+float dequantise(uint32_t code, int32_t nb, int32_t scalefactor) {
+    return static_cast<float>((code * kLayerIStepTable[nb] - kLayerIOffsetTable[nb]) * ScalefactorTable[scalefactor]);
+}
+
+// The next sample of channel ch in subband sb, 0.0 when nothing is allocated.
+float read_sample(BitReader* reader, const LayerIData& data, int32_t ch, int32_t sb) {
+    const int32_t allocation = data.allocation[ch][sb];
+    if (allocation == 0) return 0.0f;
+    const int32_t nb = allocation + 1;
+    return dequantise(bits_get(reader, nb), nb, data.scalefactor[ch][sb]);
+}
+
+void read_allocation_and_scalefactors(BitReader* reader, LayerIData& data, int32_t nch, int32_t bound) {
+    for (int32_t sb = 0; sb < bound; ++sb) {
+        for (int32_t ch = 0; ch < nch; ++ch) data.allocation[ch][sb] = static_cast<int32_t>(bits_get(reader, 4));
+    }
+    for (int32_t sb = bound; sb < kSubbands; ++sb) {
+        data.allocation[0][sb] = data.allocation[1][sb] = static_cast<int32_t>(bits_get(reader, 4));
+    }
+    for (int32_t sb = 0; sb < kSubbands; ++sb) {
+        for (int32_t ch = 0; ch < nch; ++ch) {
+            if (data.allocation[ch][sb] != 0) data.scalefactor[ch][sb] = static_cast<int32_t>(bits_get(reader, 6));
+        }
+    }
+}
+
+void read_block(BitReader* reader, LayerIData& data, int32_t nch, int32_t bound) {
+    for (int32_t sb = 0; sb < bound; ++sb) {
+        for (int32_t ch = 0; ch < nch; ++ch) data.sample[ch][sb] = read_sample(reader, data, ch, sb);
+    }
+    for (int32_t sb = bound; sb < kSubbands; ++sb) {
+        if (nch == 1) {
+            data.sample[0][sb] = read_sample(reader, data, 0, sb);
+            continue;
+        }
+        // Joint stereo: one code for both channels, each with its own scale factor.
+        const int32_t allocation = data.allocation[0][sb];
+        if (allocation == 0) {
+            data.sample[0][sb] = data.sample[1][sb] = 0.0f;
+            continue;
+        }
+        const int32_t nb = allocation + 1;
+        const uint32_t code = bits_get(reader, nb);
+        data.sample[0][sb] = dequantise(code, nb, data.scalefactor[0][sb]);
+        data.sample[1][sb] = dequantise(code, nb, data.scalefactor[1][sb]);
+    }
+}
+
+}  // namespace
+
+int32_t decode_layer1(AudioStream* stream) {
+    BitReader* reader = stream->bit_reader;
+    LayerIData& data = stream->layer1;
+    const int32_t nch = stream->frame.nch == 2 ? 2 : 1;
+    const int32_t header_bound = stream->header.bound;
+    const int32_t bound = nch == 1 || header_bound < 0 ? 0 : (header_bound > kSubbands ? kSubbands : header_bound);
+
+    read_allocation_and_scalefactors(reader, data, nch, bound);
+    for (int32_t block = 0; block < kBlocks; ++block) {
+        read_block(reader, data, nch, bound);
+        output_block(stream);
+        stream->frame.sample_count += kSubbands;
+    }
+    return 0;
+}
+
+void output_block(AudioStream* stream) {
+    LayerIData& data = stream->layer1;
+    const int32_t nch = stream->frame.nch == 2 ? 2 : 1;
+    int16_t values[1][2][kSubbands];
+    for (int32_t ch = 0; ch < nch; ++ch) round_subband_slot(data.sample[ch], kSubbands, values[0][ch]);
+    // The block's 16-bit values replace the start of the sample array, channel c from byte 64c.
+    std::memcpy(data.sample, values[0], sizeof values[0][0] * nch);
+    synthesize_subband_slots(stream, values, 1, kSubbands);
+}
 
 }  // namespace zau

@@ -1,8 +1,186 @@
-// Placeholder until Layer II lands: frames are found and loaded, no samples are delivered.
+// Layer II: allocation table selection, bit allocation, scale factor selection and scale
+// factors, then twelve granules of three samples per subband and channel, dequantised in
+// floating point and synthesised three slots at a time.
 #include "decoder/layer2.h"
+
+#include <cstring>
+
+#include "api/audio_stream.h"
+#include "decoder/layer2_tables.h"
+#include "decoder/subband_output.h"
+#include "decoder/tables.h"
+#include "input/bit_reader.h"
 
 namespace zau {
 
-int32_t decode_layer2(AudioStream*) { return 0; }
+namespace {
+
+constexpr int32_t kGranules = 12;
+constexpr int32_t kParts = 3;
+
+// The three samples of one subband before scaling: (v x t + (D - 1)) for plain codes,
+// (2q - n + 1) for grouped ones.
+struct Steps {
+    double value[kParts];
+};
+
+Steps read_steps(BitReader* reader, uint32_t entry) {
+    Steps steps;
+    const int32_t levels = entry_levels(entry);
+    const int32_t bits = entry_sample_bits(entry);
+    if (entry_grouped(entry)) {
+        // The last modulo keeps invalid group codes in range.
+        uint32_t group = bits_get(reader, bits);
+        const uint32_t n = static_cast<uint32_t>(levels);
+        for (double& value : steps.value) {
+            value = 2.0 * static_cast<double>(group % n) - levels + 1;
+            group /= n;
+        }
+    } else {
+        const double step = 2.0 / (levels + 1);
+        const double d_minus_one = QuantClassTable[entry_quant_class(entry)].d_minus_one;
+        for (double& value : steps.value) value = bits_get(reader, bits) * step + d_minus_one;
+    }
+    return steps;
+}
+
+// The factor that scales the steps: scalefactor / n for grouped codes, scalefactor x C else.
+float step_factor(uint32_t entry, int32_t scalefactor_index) {
+    const double scalefactor = ScalefactorTable[scalefactor_index];
+    if (entry_grouped(entry)) return static_cast<float>(scalefactor / entry_levels(entry));
+    return static_cast<float>(scalefactor * QuantClassTable[entry_quant_class(entry)].c);
+}
+
+uint32_t allocation_entry(const AllocationLayout& layout, const LayerIIData& data, int32_t ch, int32_t sb) {
+    return layout.classes[sb]->entries[data.allocation[ch][sb]];
+}
+
+void read_allocation(BitReader* reader, const AllocationLayout& layout, LayerIIData& data, int32_t nch, int32_t bound) {
+    for (int32_t sb = 0; sb < bound; ++sb) {
+        const int32_t nbal = class_nbal(*layout.classes[sb]);
+        for (int32_t ch = 0; ch < nch; ++ch) data.allocation[ch][sb] = static_cast<int32_t>(bits_get(reader, nbal));
+    }
+    for (int32_t sb = bound; sb < layout.sblimit; ++sb) {
+        data.allocation[0][sb] = data.allocation[1][sb] =
+            static_cast<int32_t>(bits_get(reader, class_nbal(*layout.classes[sb])));
+    }
+}
+
+void read_scalefactors(BitReader* reader, int32_t sblimit, LayerIIData& data, int32_t nch) {
+    for (int32_t sb = 0; sb < sblimit; ++sb) {
+        for (int32_t ch = 0; ch < nch; ++ch) {
+            if (data.allocation[ch][sb] != 0) data.scfsi[ch][sb] = static_cast<int32_t>(bits_get(reader, 2));
+        }
+    }
+    for (int32_t sb = 0; sb < sblimit; ++sb) {
+        for (int32_t ch = 0; ch < nch; ++ch) {
+            int32_t part[kParts] = {0, 0, 0};
+            if (data.allocation[ch][sb] != 0) {
+                switch (data.scfsi[ch][sb]) {
+                    case 0: {
+                        const uint32_t fields = bits_get(reader, 18);
+                        part[0] = (fields >> 12) & 63;
+                        part[1] = (fields >> 6) & 63;
+                        part[2] = fields & 63;
+                        break;
+                    }
+                    case 1: {
+                        const uint32_t fields = bits_get(reader, 12);
+                        part[0] = part[1] = (fields >> 6) & 63;
+                        part[2] = fields & 63;
+                        break;
+                    }
+                    case 2: part[0] = part[1] = part[2] = static_cast<int32_t>(bits_get(reader, 6)); break;
+                    default: {
+                        const uint32_t fields = bits_get(reader, 12);
+                        part[0] = (fields >> 6) & 63;
+                        part[1] = part[2] = fields & 63;
+                        break;
+                    }
+                }
+            }
+            for (int32_t k = 0; k < kParts; ++k) data.scalefactor[k][ch][sb] = part[k];
+        }
+    }
+}
+
+// Three samples of one channel and subband: codes of their own.
+void read_subband(BitReader* reader, const AllocationLayout& layout, LayerIIData& data, int32_t ch, int32_t sb,
+                  int32_t part) {
+    if (data.allocation[ch][sb] == 0) {
+        for (int32_t k = 0; k < kParts; ++k) data.sample[k][ch][sb] = 0.0f;
+        return;
+    }
+    const uint32_t entry = allocation_entry(layout, data, ch, sb);
+    const Steps steps = read_steps(reader, entry);
+    const double factor = step_factor(entry, data.scalefactor[part][ch][sb]);
+    for (int32_t k = 0; k < kParts; ++k) data.sample[k][ch][sb] = static_cast<float>(steps.value[k] * factor);
+}
+
+// Joint stereo: one set of codes for both channels, each scaled by its own scale factor.
+// Channel 0 takes the steps rounded to single precision first, channel 1 takes them as they
+// are.
+void read_joint_subband(BitReader* reader, const AllocationLayout& layout, LayerIIData& data, int32_t sb, int32_t part) {
+    if (data.allocation[0][sb] == 0) {
+        for (int32_t k = 0; k < kParts; ++k) data.sample[k][0][sb] = data.sample[k][1][sb] = 0.0f;
+        return;
+    }
+    const uint32_t entry = allocation_entry(layout, data, 0, sb);
+    const Steps steps = read_steps(reader, entry);
+    const double factor0 = step_factor(entry, data.scalefactor[part][0][sb]);
+    const double factor1 = step_factor(entry, data.scalefactor[part][1][sb]);
+    for (int32_t k = 0; k < kParts; ++k) {
+        data.sample[k][0][sb] = static_cast<float>(static_cast<float>(steps.value[k]) * factor0);
+        data.sample[k][1][sb] = static_cast<float>(steps.value[k] * factor1);
+    }
+}
+
+// Rounds the granule to 16-bit values, leaves them at the start of the sample array (part k,
+// channel c from byte 128k + 64c) and synthesises them.
+void output_granule(AudioStream* stream, int32_t nch, int32_t sblimit) {
+    LayerIIData& data = stream->layer2;
+    int16_t values[kParts][2][kSubbands];
+    for (int32_t k = 0; k < kParts; ++k) {
+        for (int32_t ch = 0; ch < nch; ++ch) round_subband_slot(data.sample[k][ch], sblimit, values[k][ch]);
+    }
+    unsigned char* image = reinterpret_cast<unsigned char*>(data.sample);
+    for (int32_t k = 0; k < kParts; ++k) {
+        for (int32_t ch = 0; ch < nch; ++ch) std::memcpy(image + 128 * k + 64 * ch, values[k][ch], sizeof values[k][ch]);
+    }
+    synthesize_subband_slots(stream, values, kParts, sblimit);
+}
+
+}  // namespace
+
+int32_t decode_layer2(AudioStream* stream) {
+    BitReader* reader = stream->bit_reader;
+    FrameHeader& header = stream->header;
+    LayerIIData& data = stream->layer2;
+    const int32_t nch = stream->frame.nch == 2 ? 2 : 1;
+    const AllocationLayout& layout =
+        select_allocation_layout(header.id, stream->frame.bitrate, nch, stream->frame.sampling_rate);
+    const int32_t sblimit = layout.sblimit;
+    if (header.bound > sblimit) header.bound = sblimit;
+    const int32_t bound = nch == 1 || header.bound < 0 ? 0 : header.bound;
+
+    read_allocation(reader, layout, data, nch, bound);
+    read_scalefactors(reader, sblimit, data, nch);
+    for (int32_t granule = 0; granule < kGranules; ++granule) {
+        const int32_t part = granule / 4;
+        for (int32_t sb = 0; sb < bound; ++sb) {
+            for (int32_t ch = 0; ch < nch; ++ch) read_subband(reader, layout, data, ch, sb, part);
+        }
+        for (int32_t sb = bound; sb < sblimit; ++sb) {
+            if (nch == 1) {
+                read_subband(reader, layout, data, 0, sb, part);
+            } else {
+                read_joint_subband(reader, layout, data, sb, part);
+            }
+        }
+        output_granule(stream, nch, sblimit);
+        stream->frame.sample_count += kParts * kSubbands;
+    }
+    return 0;
+}
 
 }  // namespace zau

@@ -1,15 +1,111 @@
-// Placeholder until the synthesis lands: silence.
+// Fixed-point polyphase synthesis: a fast 32-point DCT (Lee's decomposition finished by 8 x 8
+// matrix products) makes each slot's V vector, a ring of 16 V vectors per channel stands in for
+// the shifted history, and a 16-bit copy of the synthesis window does the windowing. This plain
+// integer form is the reference that every SIMD variant reproduces bit for bit.
 #include "synthesis/polyphase.h"
 
-#include <cstring>
+#include <cstdint>
 
 #include "api/audio_stream.h"
+#include "synthesis/synthesis_matrix.h"
+#include "synthesis/synthesis_window.h"
 
 namespace zau {
 
-void build_synthesis_window() {}
+namespace {
 
-void synthesize_slot(int16_t*, int32_t, int16_t*, int32_t*, int16_t* out) { std::memset(out, 0, 64); }
+constexpr int32_t kRingMask = 1023;
+
+inline int16_t sat16(int64_t v) { return static_cast<int16_t>(v < -32768 ? -32768 : (v > 32767 ? 32767 : v)); }
+
+// A[m] = sum over p of (g[2p] M[m][2p] + g[2p+1] M[m][2p+1]) >> 6: each pair of adjacent
+// products is summed exactly and shifted before it joins the sum. The pair sum is taken in 64
+// bits, so the one pair that exceeds 32 bits in 16-bit data (two values of -32768 against row
+// 0 of M2, 2^31) keeps its value instead of wrapping.
+void matrix_product(const int32_t* g, const int16_t (*matrix)[8], int64_t* out) {
+    for (int32_t m = 0; m < 8; ++m) {
+        int64_t acc = 0;
+        for (int32_t p = 0; p < 8; p += 2) {
+            acc += (static_cast<int64_t>(g[p]) * matrix[m][p] + static_cast<int64_t>(g[p + 1]) * matrix[m][p + 1]) >> 6;
+        }
+        out[m] = acc;
+    }
+}
+
+// Y[k] = -(sum over n of x[n] cos((2n + 1) k pi / 64)), k = 0..31, on the input's scale.
+// The butterflies keep their values in 32 bits: the stage-1 scaling by up to 10.19 (i = 15)
+// and the stage-2 sums exceed 16 bits for loud high subbands, where wrapping or saturating
+// them would ruin the slot. When every intermediate value fits in 16 bits (almost every slot),
+// the results are those of 16-bit butterflies with 16-bit pairwise multiply-adds; a SIMD
+// variant computes those and repeats the rare slot that does not fit in this wide form.
+void negated_dct32(const int16_t* x, int16_t* y) {
+    int32_t b[16], bp[16];
+    for (int32_t i = 0; i < 16; ++i) {
+        b[i] = x[i] + x[31 - i];
+        const int32_t v = x[i] - x[31 - i];
+        const int32_t shift = kStage1Shift[i];
+        bp[i] = (v * kStage1Coefficient[i] + (1 << (shift - 1))) >> shift;
+    }
+    bp[15] *= 3;
+
+    int32_t c[8], d[8], e[8], f[8];
+    for (int32_t i = 0; i < 8; ++i) {
+        c[i] = b[i] + b[15 - i];
+        d[i] = b[i] - b[15 - i];
+        e[i] = bp[i] + bp[15 - i];
+        f[i] = bp[i] - bp[15 - i];
+    }
+
+    int64_t ac[8], ad[8], ae[9], af[8];
+    matrix_product(c, kSynthesisMatrix.m2, ac);
+    matrix_product(d, kSynthesisMatrix.m4, ad);
+    matrix_product(e, kSynthesisMatrix.m2, ae);
+    matrix_product(f, kSynthesisMatrix.m4, af);
+    ae[8] = 0;
+
+    for (int32_t m = 0; m < 8; ++m) {
+        y[4 * m] = sat16((ac[m] + 256) >> 9);
+        y[4 * m + 1] = sat16((ae[m] + af[m] + 256) >> 9);
+        y[4 * m + 2] = sat16((ad[m] + 256) >> 9);
+        y[4 * m + 3] = sat16((ae[m + 1] + af[m] + 256) >> 9);
+    }
+}
+
+// The standard's V[i] = sum over k of cos((16 + i)(2k + 1) pi / 64) x[k], from Y.
+void store_v(const int16_t* y, int16_t* ring, int32_t o) {
+    // -Y saturates: Y = -32768 gives 32767 rather than flipping sign.
+    for (int32_t i = 0; i < 16; ++i) ring[(o + i) & kRingMask] = sat16(-y[i + 16]);
+    ring[(o + 16) & kRingMask] = 0;
+    for (int32_t i = 17; i <= 48; ++i) ring[(o + i) & kRingMask] = y[48 - i];
+    for (int32_t i = 49; i < 64; ++i) ring[(o + i) & kRingMask] = y[i - 48];
+}
+
+// out[j] = 2 x sum of V x D over the 16 taps of output j; V[k] (newest first) is ring[o + k].
+void window_slot(const int16_t* ring, int32_t o, int16_t* out) {
+    for (int32_t j = 0; j < 32; ++j) {
+        int32_t acc = 0;
+        for (int32_t tap = 0; tap < 8; ++tap) {
+            const int16_t* w = &SynthesisWindowTable[synthesis_window_pair(tap, j)];
+            const int32_t sum = ring[(o + 128 * tap + j) & kRingMask] * w[0] +
+                                ring[(o + 128 * tap + 96 + j) & kRingMask] * w[1];
+            acc += sum >> (tap == 3 || tap == 4 ? 7 : 9);
+        }
+        out[j] = sat16((acc + 32) >> 6);
+    }
+}
+
+}  // namespace
+
+void synthesize_slot(int16_t* samples, int32_t count, int16_t* ring, int32_t* offset, int16_t* out) {
+    const int32_t o = *offset & kRingMask;
+    *offset = (o - 64) & kRingMask;
+    for (int32_t sb = count < 0 ? 0 : count; sb < kSubbands; ++sb) samples[sb] = 0;
+
+    int16_t y[32];
+    negated_dct32(samples, y);
+    store_v(y, ring, o);
+    window_slot(ring, o, out);
+}
 
 void interleave_stereo(const int16_t* left, const int16_t* right, int16_t* out, int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
@@ -19,10 +115,17 @@ void interleave_stereo(const int16_t* left, const int16_t* right, int16_t* out, 
 }
 
 int32_t synthesize_granule(AudioStream* stream) {
-    const int32_t nch = stream->frame.nch;
-    std::memset(stream->pcm_write_pos, 0, sizeof(int16_t) * 576 * nch);
-    stream->pcm_write_pos += 576 * nch;
-    return nch * 1152;
+    const int32_t nch = stream->frame.nch == 2 ? 2 : 1;
+    for (int32_t ch = 0; ch < nch; ++ch) {
+        int16_t* dest = nch == 1 ? stream->pcm_write_pos : stream->stereo_scratch[ch];
+        for (int32_t t = 0; t < kSlotsPerGranule; ++t) {
+            synthesize_slot(stream->hybrid_out[ch][t], stream->subband_count[ch], stream->synth_ring[ch],
+                            &stream->synth_offset[ch], dest + kSubbands * t);
+        }
+    }
+    if (nch == 2) interleave_stereo(stream->stereo_scratch[0], stream->stereo_scratch[1], stream->pcm_write_pos, kGranuleLines);
+    stream->pcm_write_pos += nch * kGranuleLines;
+    return nch * kGranuleLines * 2;
 }
 
 }  // namespace zau

@@ -1,4 +1,5 @@
 // Fixed-point polyphase synthesis: 32 subband samples of one channel become 32 PCM samples.
+// Subband samples carry 16384 for 1.0; PCM is 32768 times the reconstructed sample, saturated.
 #pragma once
 
 #include <cstdint>
@@ -7,8 +8,12 @@ struct AudioStream;
 
 namespace zau {
 
+// Builds SynthesisWindowTable once per process; later calls return at once.
 void build_synthesis_window();
 
+// One time slot of one channel: samples[0..count-1] carry data (the rest is cleared; the array
+// is working storage afterwards), ring and offset are the channel's history, out gets 32 PCM
+// samples.
 void synthesize_slot(int16_t* samples, int32_t count, int16_t* ring, int32_t* offset, int16_t* out);
 void interleave_stereo(const int16_t* left, const int16_t* right, int16_t* out, int32_t count);
 

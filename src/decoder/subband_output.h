@@ -1,0 +1,32 @@
+// Layers I and II: floating-point subband samples to 16-bit values, then to PCM.
+#pragma once
+
+#include <cstdint>
+
+struct AudioStream;
+
+namespace zau {
+
+// Nearest integer, ties to even; a value outside -32768..32767 becomes -32768. Written with a
+// truncating conversion so that it does not depend on the floating-point rounding mode.
+inline int16_t round_subband_value(float value) {
+    if (!(value >= -32768.5f && value < 32767.5f)) return -32768;
+    int32_t whole = static_cast<int32_t>(value);
+    const float fraction = value - static_cast<float>(whole);
+    if (fraction > 0.5f || (fraction == 0.5f && (whole & 1))) {
+        ++whole;
+    } else if (fraction < -0.5f || (fraction == -0.5f && (whole & 1))) {
+        --whole;
+    }
+    return static_cast<int16_t>(whole);
+}
+
+// Rounds samples[0..count-1] into out; out[count..31] become 0 (the synthesis ignores them).
+void round_subband_slot(const float* samples, int32_t count, int16_t* out);
+
+// Synthesises `slots` consecutive slots (1 or 3) of values[slot][channel][subband] for every channel, channel 0 first, with
+// `count` subbands carrying data; writes nch x 32 x slots PCM samples at pcm_write_pos,
+// interleaved in stereo, and advances pcm_write_pos past them.
+void synthesize_subband_slots(AudioStream* stream, int16_t (*values)[2][32], int32_t slots, int32_t count);
+
+}  // namespace zau
