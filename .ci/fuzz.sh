@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Fuzzing step of CI: builds the libFuzzer harnesses (Clang, ASan + UBSan), replays the
+# committed regression inputs, then fuzzes each harness for a bounded time from seeds made of
+# the shared vectors. Any finding fails the step; the input that found it is kept under
+# build/fuzz/findings and printed for the log.
+#
+# Environment: ZAU_FUZZ_SECONDS (per harness, default 45), ZAU_FUZZ_WORKERS (default: half the
+# cores, at most 4), ZAU_VECTORS (default ../shared/vectors beside the checkout).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+need=()
+command -v clang++-14 >/dev/null || need+=(clang-14)
+[ -f /usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a ] ||
+    compgen -G "/usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" >/dev/null ||
+    need+=(libfuzzer-14-dev libclang-rt-14-dev)
+if [ ${#need[@]} -gt 0 ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get install -y --no-install-recommends "${need[@]}"
+fi
+
+seconds=${ZAU_FUZZ_SECONDS:-45}
+cores=$(nproc)
+workers=${ZAU_FUZZ_WORKERS:-$(( cores / 2 > 4 ? 4 : (cores / 2 < 1 ? 1 : cores / 2) ))}
+vectors=${ZAU_VECTORS:-$root/../shared/vectors}
+build=$root/build/fuzz
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+    -DZAU_FUZZ=ON -DZAU_BUILD_TESTS=OFF -DZAU_NATIVE_EXTRAS=OFF
+cmake --build "$build" --target stream_fuzzer call_sequence_fuzzer
+
+findings=$build/findings
+rm -rf "$findings" && mkdir -p "$findings"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+echo "--- replaying fuzz/regressions"
+for corpus in stream call_sequence; do
+    mkdir -p "fuzz/regressions/$corpus"
+    "$build/fuzz/${corpus}_fuzzer" -runs=0 -artifact_prefix="$findings/" "fuzz/regressions/$corpus"
+done
+
+# Seeds, made at run time from the vectors: each stream as it is (its first byte then chooses
+# the read size) and behind a prefix that picks the default read size; for the call-sequence
+# harness behind short programs (decode to the end; reposition, then decode; callback and
+# conversion, then decode).
+seeds=$(mktemp -d)
+trap 'rm -rf "$seeds"' EXIT
+mkdir -p "$seeds/stream" "$seeds/call_sequence"
+if [ -d "$vectors" ]; then
+    for file in "$vectors"/conformance/*.bit "$vectors"/malformed/*.bit; do
+        name=$(basename "$file" .bit)
+        head -c 12000 "$file" > "$seeds/stream/$name"
+        { printf '\x00\x00'; head -c 12000 "$file"; } > "$seeds/stream/$name.default"
+        { printf '\x00\x02\x03\x00'; head -c 12000 "$file"; } > "$seeds/call_sequence/$name.walk"
+        { printf '\x05\x09\x04\x00\x00\x10\x00\x00\x00\x03\xe4'; head -c 12000 "$file"; } > "$seeds/call_sequence/$name.seek"
+        { printf '\x00\x0c\x07\x7e\x00\x03\x08\x01\x09\x02\x0a\x00\x03\x00'; head -c 12000 "$file"; } > "$seeds/call_sequence/$name.inspect"
+    done
+else
+    echo "no vectors at $vectors: fuzzing from empty corpora"
+fi
+
+for corpus in stream call_sequence; do
+    echo "--- fuzzing ${corpus}_fuzzer for ${seconds}s with $workers workers"
+    work=$build/corpus/$corpus
+    mkdir -p "$work"
+    status=0
+    "$build/fuzz/${corpus}_fuzzer" -fork="$workers" -max_total_time="$seconds" -max_len=12000 -timeout=20 \
+        -rss_limit_mb=2048 -dict=fuzz/mpeg_audio.dict -artifact_prefix="$findings/" -print_final_stats=1 \
+        "$work" "$seeds/$corpus" > "$build/$corpus.log" 2>&1 || status=$?
+    grep -E '^#[0-9]+: cov' "$build/$corpus.log" | tail -n 1 || true
+    grep -E 'stat::|DONE' "$build/$corpus.log" | tail -n 6 || true
+    if [ "$status" -ne 0 ] || compgen -G "$findings/*" >/dev/null; then
+        echo "finding in ${corpus}_fuzzer (exit $status); inputs:"
+        ls -l "$findings"
+        tail -n 80 "$build/$corpus.log"
+        exit 1
+    fi
+done
+echo "fuzzing: no findings"
