@@ -1,10 +1,10 @@
 # zausource: AudioSource implementations for hosts. The memory and file sources need nothing
 # but the standard library; the container source needs libavformat (native builds only).
 file(GLOB ZAU_SOURCE_PLAIN CONFIGURE_DEPENDS src/source/*.cpp)
-list(FILTER ZAU_SOURCE_PLAIN EXCLUDE REGEX "container_")
+list(FILTER ZAU_SOURCE_PLAIN EXCLUDE REGEX "/container_[^/]*\\.cpp$")
 add_library(zausource STATIC ${ZAU_SOURCE_PLAIN})
 target_include_directories(zausource PUBLIC include PRIVATE src)
-target_compile_definitions(zausource PUBLIC ZAU_STATIC)
+target_compile_definitions(zausource PUBLIC ZAU_STATIC PRIVATE _FILE_OFFSET_BITS=64)
 target_link_libraries(zausource PUBLIC zauam6_static)
 
 set(ZAU_HAVE_CONTAINER_SOURCE OFF)

@@ -2,11 +2,33 @@
  * zausource: AudioSource implementations for hosts of zauam6.
  *
  * A ZauSource owns an AudioSource record whose slots it serves; hand zausource_audio(source)
- * to zauCreateAudioStream and keep the ZauSource alive until the stream is destroyed.
+ * to zauCreateAudioStream and keep the ZauSource alive until the stream is destroyed. A source
+ * serves one stream at a time, on one thread at a time.
  *
- * Positions: a RatePosition and an AbsPosition hold the absolute byte offset of the audio data
- * as a little-endian 64-bit integer (the AbsPosition's last 4 bytes are zero). Time positions
- * are derived from the bit rate that the library sets as property 12.
+ * Three kinds:
+ * - memory: a copy of an elementary MPEG audio stream in memory;
+ * - file: an elementary MPEG audio file; it delivers the audio bytes only, without the ID3v2
+ *   tags at the start and the ID3v1, APEv2 and appended ID3v2 tags at the end;
+ * - container (native builds with libavformat): the MPEG audio streams of a program stream,
+ *   transport stream or any other container that libavformat opens.
+ *
+ * Elementary sources (memory, file): one stream, id 0x1C0. A RatePosition and an AbsPosition
+ * hold the byte offset in the audio data as a little-endian 64-bit integer (the AbsPosition's
+ * last 4 bytes are zero). Time positions come from an exact frame index once
+ * zausource_scan_frames has built one; before that, for a file with a Xing/Info table of
+ * contents, from that table; otherwise from the bit rate that the library sets as property 12
+ * (a file source falls back to the bit rate of its first frame while that property is 0).
+ * After every repositioning a file source stores the time of the new position with the first
+ * bytes it delivers, so that frame times continue from there; the memory source stores none.
+ *
+ * Container sources: the stream list holds every audio stream; MPEG audio streams have type 2
+ * and, as id, the PES stream id where the container has one (program streams), else 0x1C0 + n
+ * for the n-th MPEG audio stream; other audio streams have type 3. Property 9 selects the MPEG
+ * audio stream that read delivers. Each read delivers one packet of that stream and stores its
+ * presentation time (seconds since the container's start) with the bytes. RatePosition and
+ * AbsPosition hold the byte position in the container of the packet that holds the position
+ * (little-endian 64-bit); time positioning seeks through libavformat to the frame that holds
+ * the time.
  */
 #ifndef ZAUSOURCE_H
 #define ZAUSOURCE_H
@@ -24,15 +46,104 @@ typedef struct ZauSource ZauSource;
 
 enum { ZAUSOURCE_DEFAULT_CHUNK = 32768 };
 
+/* Why an open failed, or what went wrong while a source was read. */
+enum {
+    ZAUSOURCE_OK = 0,
+    ZAUSOURCE_ERR_OPEN = 1,            /* the file cannot be opened (the message says why) */
+    ZAUSOURCE_ERR_NOT_A_FILE = 2,      /* a directory, or not a regular file */
+    ZAUSOURCE_ERR_READ = 3,            /* reading failed */
+    ZAUSOURCE_ERR_EMPTY = 4,           /* no bytes beside the tags */
+    ZAUSOURCE_ERR_NO_AUDIO = 5,        /* neither MPEG audio nor a container with audio */
+    ZAUSOURCE_ERR_CONTAINER = 6,       /* libavformat cannot open or read the container */
+    ZAUSOURCE_ERR_NO_CONTAINERS = 7,   /* built without the container source */
+    ZAUSOURCE_ERR_NO_MEMORY = 8
+};
+
+typedef struct ZauSourceError {
+    int32_t code;       /* ZAUSOURCE_* */
+    char message[256];  /* one line, zero-terminated, without the file name */
+} ZauSourceError;
+
+/* Stream types of the stream list besides ZAU_STREAM_TYPE_AUDIO (2, MPEG audio). */
+enum { ZAUSOURCE_STREAM_TYPE_OTHER_AUDIO = 3 };
+
+typedef struct ZauSourceStreamInfo {
+    int32_t stream_id;
+    int32_t type;           /* 2 MPEG audio, 3 other audio */
+    int32_t channels;       /* 0 when unknown */
+    int32_t sampling_rate;  /* Hz, 0 when unknown */
+    int32_t bit_rate;       /* bit/s, 0 when unknown */
+    int32_t reserved;
+    double duration;        /* seconds, 0 when unknown */
+    char codec[32];         /* short codec name, e.g. "mp2" */
+} ZauSourceStreamInfo;
+
+/* The encoder's Xing/Info frame at the start of an elementary Layer III stream. */
+typedef struct ZauSourceEncoderInfo {
+    int32_t info_frame;        /* 1 when the first frame is an info frame (it carries no audio) */
+    int32_t frames;            /* audio frames after it, as the info frame counts them; 0 unknown */
+    int32_t encoder_delay;     /* samples the encoder put before the audio; -1 unknown */
+    int32_t encoder_padding;   /* samples it put after the audio; -1 unknown */
+    int32_t samples_per_frame;
+    int32_t sampling_rate;
+    char encoder[12];          /* e.g. "LAME3.100"; empty when unknown */
+} ZauSourceEncoderInfo;
+
+/* The frames of an elementary stream, counted by walking their headers. */
+typedef struct ZauSourceFrameScan {
+    int64_t frames;            /* complete frames, an info frame included */
+    int32_t samples_per_frame;
+    int32_t sampling_rate;
+    int32_t truncated;         /* 1 when the data ends inside a frame */
+    int32_t reserved;
+} ZauSourceFrameScan;
+
 /* A source over a copy of size bytes at data, delivered in reads of at most chunk_size bytes
    (0 takes the default 32768; larger values are limited to 32768). One elementary stream,
    id 0x1C0. Null when memory is exhausted. */
 ZauSource *zausource_memory_open(const void *data, size_t size, int32_t chunk_size);
 
+/* A source over an elementary MPEG audio file, whatever its name. Null on failure, with the
+   reason in *error (error may be null). */
+ZauSource *zausource_file_open(const char *path, ZauSourceError *error);
+
+/* A source over a container that libavformat opens. Null on failure (ZAUSOURCE_ERR_NO_CONTAINERS
+   in builds without libavformat). */
+ZauSource *zausource_container_open(const char *path, ZauSourceError *error);
+
+/* The file source when the file holds an elementary MPEG audio stream (found by its frame
+   headers), else the container source; ZAUSOURCE_ERR_EMPTY and ZAUSOURCE_ERR_NO_AUDIO when
+   neither fits. */
+ZauSource *zausource_open(const char *path, ZauSourceError *error);
+
 /* The slot record to hand to zauCreateAudioStream. */
 AudioSource *zausource_audio(ZauSource *source);
 
 void zausource_close(ZauSource *source);
+
+/* The first failure met while the source was read: its code (0 for none), and the record
+   filled when error is not null. */
+int32_t zausource_last_error(const ZauSource *source, ZauSourceError *error);
+
+/* "MPEG audio" for elementary sources, libavformat's name of the format for containers. */
+const char *zausource_format_name(const ZauSource *source);
+
+/* The entries of the stream list, described. zausource_stream_info returns 0, or -7 for an
+   index out of range or a null record. */
+int32_t zausource_stream_count(const ZauSource *source);
+int32_t zausource_stream_info(const ZauSource *source, int32_t index, ZauSourceStreamInfo *info);
+
+/* Bytes consumed so far and in total (of the file, or of the container). */
+void zausource_progress(const ZauSource *source, int64_t *position, int64_t *size);
+
+/* The encoder info frame of an elementary stream: 0 with info->info_frame 1 when there is one,
+   0 with info->info_frame 0 when there is none; -3 for containers, -7 for null. */
+int32_t zausource_encoder_info(ZauSource *source, ZauSourceEncoderInfo *info);
+
+/* Walks the frame headers of an elementary stream once (without moving the read position) and
+   keeps the frame index, which makes later time positions exact to the frame. 0 and the
+   counts; -3 for containers, -7 for null; -1 when reading fails. */
+int32_t zausource_scan_frames(ZauSource *source, ZauSourceFrameScan *scan);
 
 #ifdef __cplusplus
 }

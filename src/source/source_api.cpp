@@ -1,9 +1,157 @@
+// The C interface of zausource.
+#include <new>
+#include <string>
+
+#include "source/audio_tags.h"
 #include "source/byte_source.h"
+#include "source/container_source.h"
+#include "source/file_run.h"
+
+namespace zau {
+namespace {
+
+struct Opened {
+    std::unique_ptr<ByteSource> source;
+    int64_t file_size = 0;
+};
+
+// The file source: the audio between the tags, inspected for its first frames.
+Opened open_file(const char* path, ZauSourceError* error) {
+    Opened opened;
+    int32_t code = ZAUSOURCE_OK;
+    std::string message;
+    std::unique_ptr<FileRun> file = FileRun::open(path, &code, &message);
+    if (!file) {
+        set_error(error, code, message);
+        return opened;
+    }
+    AudioRange range;
+    BlockCursor cursor(*file);
+    if (!find_audio_range(cursor, &range)) {
+        set_error(error, ZAUSOURCE_ERR_READ, "read error: " + file->failure());
+        return opened;
+    }
+    opened.file_size = file->size();
+    auto source = std::make_unique<ByteSource>(std::make_unique<SubRun>(std::move(file), range.begin, range.end),
+                                               ZAUSOURCE_DEFAULT_CHUNK, ByteSource::Kind::File);
+    if (!source->inspect()) {
+        set_error(error, ZAUSOURCE_ERR_READ, "read error: " + source->read_failure());
+        return opened;
+    }
+    opened.source = std::move(source);
+    return opened;
+}
+
+std::unique_ptr<ZauSource> open_container(const char* path, bool require_audio, ZauSourceError* error) {
+#ifdef ZAU_HAVE_CONTAINER_SOURCE
+    int32_t code = ZAUSOURCE_OK;
+    std::string message;
+    std::unique_ptr<ZauSource> source = open_container_source(path, require_audio, &code, &message);
+    if (!source) set_error(error, code, message);
+    return source;
+#else
+    (void)path;
+    (void)require_audio;
+    set_error(error, ZAUSOURCE_ERR_NO_CONTAINERS, "built without container support");
+    return nullptr;
+#endif
+}
+
+template <typename Open>
+ZauSource* guarded_open(const char* path, ZauSourceError* error, Open open) {
+    set_error(error, ZAUSOURCE_OK, "");
+    if (!path) {
+        set_error(error, ZAUSOURCE_ERR_OPEN, "cannot open: no file name");
+        return nullptr;
+    }
+    try {
+        return open();
+    } catch (const std::bad_alloc&) {
+        set_error(error, ZAUSOURCE_ERR_NO_MEMORY, "out of memory");
+        return nullptr;
+    }
+}
+
+}  // namespace
+}  // namespace zau
+
+using namespace zau;
 
 extern "C" {
+
+ZauSource* zausource_file_open(const char* path, ZauSourceError* error) {
+    return guarded_open(path, error, [&]() -> ZauSource* { return open_file(path, error).source.release(); });
+}
+
+ZauSource* zausource_container_open(const char* path, ZauSourceError* error) {
+    return guarded_open(path, error, [&]() -> ZauSource* { return open_container(path, false, error).release(); });
+}
+
+ZauSource* zausource_open(const char* path, ZauSourceError* error) {
+    return guarded_open(path, error, [&]() -> ZauSource* {
+        Opened file = open_file(path, error);
+        if (!file.source) return nullptr;
+        if (file.source->has_frames()) return file.source.release();
+        if (file.source->size() == 0) {
+            set_error(error, ZAUSOURCE_ERR_EMPTY, file.file_size == 0 ? "empty file" : "no audio data beside the tags");
+            return nullptr;
+        }
+        ZauSourceError container_error{};
+        std::unique_ptr<ZauSource> container = open_container(path, true, &container_error);
+        if (container) return container.release();
+        if (container_error.code == ZAUSOURCE_ERR_NO_CONTAINERS) {
+            set_error(error, ZAUSOURCE_ERR_NO_AUDIO, "no MPEG audio stream found");
+        } else if (error) {
+            *error = container_error;
+        }
+        return nullptr;
+    });
+}
 
 AudioSource* zausource_audio(ZauSource* source) { return source ? &source->binding.slots : nullptr; }
 
 void zausource_close(ZauSource* source) { delete source; }
+
+int32_t zausource_last_error(const ZauSource* source, ZauSourceError* error) {
+    if (!source) {
+        set_error(error, ZAUSOURCE_OK, "");
+        return ZAUSOURCE_OK;
+    }
+    return source->last_error(error);
+}
+
+const char* zausource_format_name(const ZauSource* source) { return source ? source->format_name() : ""; }
+
+int32_t zausource_stream_count(const ZauSource* source) { return source ? source->stream_count() : 0; }
+
+int32_t zausource_stream_info(const ZauSource* source, int32_t index, ZauSourceStreamInfo* info) {
+    if (!source || !info || !source->stream_info(index, info)) return ZAU_ERR_INVALID_ARGUMENT;
+    return 0;
+}
+
+void zausource_progress(const ZauSource* source, int64_t* position, int64_t* size) {
+    int64_t p = 0, s = 0;
+    if (source) source->progress(&p, &s);
+    if (position) *position = p;
+    if (size) *size = s;
+}
+
+int32_t zausource_encoder_info(ZauSource* source, ZauSourceEncoderInfo* info) {
+    if (!source || !info) return ZAU_ERR_INVALID_ARGUMENT;
+    try {
+        return source->encoder_info(info);
+    } catch (const std::bad_alloc&) {
+        return ZAU_ERR_NO_MEMORY;
+    }
+}
+
+int32_t zausource_scan_frames(ZauSource* source, ZauSourceFrameScan* scan) {
+    if (!source || !scan) return ZAU_ERR_INVALID_ARGUMENT;
+    try {
+        return source->scan_frames(scan);
+    } catch (const std::bad_alloc&) {
+        return ZAU_ERR_NO_MEMORY;
+    }
+}
 
 }  // extern "C"

@@ -1,0 +1,20 @@
+// The metadata tags around the audio of an MPEG audio file: ID3v2 at the start (one or more),
+// and at the end any sequence of ID3v1, APEv1/APEv2 and appended ID3v2 (with footer) tags.
+#pragma once
+
+#include <cstdint>
+
+#include "source/byte_run.h"
+
+namespace zau {
+
+struct AudioRange {
+    int64_t begin = 0;
+    int64_t end = 0;
+};
+
+// The bytes of the run between the tags. A tag whose stated size does not fit in the file is
+// taken for audio. False when reading fails.
+bool find_audio_range(BlockCursor& cursor, AudioRange* range);
+
+}  // namespace zau
