@@ -336,6 +336,42 @@ TEST_F(Requantize, ShortBlockIntensityIsDecidedPerWindow) {
     expect_zero_except(1, {26, 40, 90});
 }
 
+struct TopBandCase {
+    const char* name;
+    bool lsf;
+    bool short_block;
+    int below_slot;      // the slot of the band below the top band (window 1 for short blocks)
+    int below_is_pos;
+    int second_channel;  // a position where the second channel has a value, or -1
+    int position;        // the first channel's value in the top band, in stream order
+    int index;           // where it lands
+    double left, right;
+};
+
+TEST_F(Requantize, TopBandTakesThePositionOfTheBandBelow) {
+    // The top band carries no scale factor. LSF 22.05 kHz long band 21 = lines 522..575 after
+    // band 20 = 464..521; MPEG-1 44.1 kHz short band 12 = window lines 136..191 (stream 408 +
+    // 56 w) after band 11, whose window-1 slot is 34.
+    const TopBandCase cases[] = {
+        {"LSF long, band 20 intensity", true, false, 20, 3, -1, 530, 530, kRootHalf, 1.0},
+        {"LSF long, band 20 coded left/right", true, false, 20, 3, 470, 530, 530, 1.0, 1.0},
+        {"MPEG-1 short, band 11 intensity", false, true, 34, 6, -1, 464, 406, 1.0, 0.0},
+        {"MPEG-1 short, band 11 coded left/right", false, true, 34, 6, 364, 464, 406, 0.0, 1.0},
+    };
+    for (const TopBandCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        if (c.lsf) use_lsf();
+        for (int ch = 0; ch < 2 && c.short_block; ++ch) short_blocks(ch, false);
+        si().scalefac[0][1][c.below_slot] = c.below_is_pos;
+        if (c.second_channel >= 0) put(1, c.second_channel, 1);  // band 11 window 1 holds 364
+        put(0, c.position, 1);
+        joint(1);
+        expect_value(xr(0, c.index), kUnit * c.left);
+        expect_value(xr(1, c.index), kUnit * c.right);
+    }
+}
+
 TEST_F(Requantize, MarkedPositionsOutsideJointStereoCountAsMagnitudes) {
     use_lsf();
     si().scalefac[0][1][0] = -3;

@@ -48,6 +48,13 @@ IntensityFactors intensity_factors(const JointGranule& joint, int32_t is_pos) {
     return (is_pos & 1) != 0 ? IntensityFactors{r, 1.0f} : IntensityFactors{1.0f, r};
 }
 
+// The band whose intensity position band sfb uses. The top band (long 21, short 12) carries no
+// scale factor: it takes the position of the band below when that band is intensity-coded
+// too, as the standard's decoder does, and its own slot (0) otherwise.
+int32_t intensity_position_band(int32_t sfb, int32_t bands, int32_t first_intensity_band) {
+    return sfb == bands - 1 && sfb - 1 >= first_intensity_band ? sfb - 1 : sfb;
+}
+
 template <typename Run>
 void stereo_band(const JointGranule& joint, int32_t offset, int32_t width, float g0, float g1, Run run) {
     AudioStream* s = joint.stream;
@@ -80,10 +87,12 @@ void joint_long_bands(const JointGranule& joint, int32_t n1, int32_t n_max) {
         stereo_band(joint, first, layout.long_start[sfb + 1] - first, long_band_gain(joint.stream, joint.gr, 0, sfb),
                     long_band_gain(joint.stream, joint.gr, 1, sfb), LongRun{first});
     }
+    const int32_t first_intensity_band = sfb;
     for (; sfb < kLongBands && layout.long_start[sfb] < limit; ++sfb) {
         const int32_t first = layout.long_start[sfb];
+        const int32_t position_band = intensity_position_band(sfb, kLongBands, first_intensity_band);
         intensity_band(joint, first, layout.long_start[sfb + 1] - first,
-                       long_band_gain(joint.stream, joint.gr, 0, sfb), is_pos[sfb], LongRun{first});
+                       long_band_gain(joint.stream, joint.gr, 0, sfb), is_pos[position_band], LongRun{first});
     }
 }
 
@@ -113,7 +122,9 @@ void joint_short_bands(const JointGranule& joint, const int32_t n[2]) {
             const int32_t slot = short_slot(layout, sfb, w);
             const float g0 = short_band_gain(s, joint.gr, 0, slot, w);
             if (joint.intensity && sfb >= end1) {
-                intensity_band(joint, offset, width, g0, s->side_info.scalefac[joint.gr][1][slot],
+                const int32_t position_band = intensity_position_band(sfb, kShortBands, end1);
+                intensity_band(joint, offset, width, g0,
+                               s->side_info.scalefac[joint.gr][1][short_slot(layout, position_band, w)],
                                ShortRun{w, line});
             } else {
                 stereo_band(joint, offset, width, g0, short_band_gain(s, joint.gr, 1, slot, w), ShortRun{w, line});
