@@ -78,7 +78,7 @@ TEST_P(Conformance, MatchesReference) {
         EXPECT_EQ(decoded.frames, 0) << "free format is refused";
         return;
     }
-    EXPECT_EQ(decoded.frames, count_complete_frames(bytes)) << "every complete frame is delivered";
+    EXPECT_EQ(decoded.frames, scan_frames(bytes).deliverable()) << "every complete frame is delivered";
 
     const auto reference = pcm_from_bytes(read_file(dir + "/conformance/" + e.stream + ".pcm"));
     const size_t skip = std::min(e.skip_values, decoded.pcm.size());

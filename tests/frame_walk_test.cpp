@@ -31,7 +31,7 @@ TEST_P(ConformanceWalk, AcceptsEveryCompleteFrameAndReportsTheFormat) {
     while ((result = zauGetNextAudioFrame(memory.stream(), &frame)) == 0) ++frames;
     EXPECT_EQ(result, ZAU_ERR_END_OF_DATA);
     EXPECT_EQ(frame, nullptr);
-    EXPECT_EQ(frames, scan.frames);
+    EXPECT_EQ(frames, scan.deliverable());
 
     AudioStreamInfo2 info;
     ASSERT_EQ(zauGetAudioStreamInfo2(memory.stream(), &info), 0);
@@ -46,7 +46,7 @@ TEST_P(ConformanceWalk, FrameCountDoesNotDependOnReadSize) {
     const std::string dir = vectors_dir();
     ZAU_REQUIRE_DIR(dir);
     const auto bytes = read_file(dir + "/conformance/" + GetParam() + ".bit");
-    const int32_t expected = count_complete_frames(bytes);
+    const int32_t expected = scan_frames(bytes).deliverable();
     for (int32_t chunk : {1, 7, 2048, 32768}) {
         for (RetrievalFn retrieve : {zauGetNextAudioFrame, zauGetNextAudioFrameEdit}) {
             const Decoded decoded = decode_all(bytes, chunk, retrieve);

@@ -56,6 +56,39 @@ int frame_bitrate(const SimpleHeader& h) {
     return kKbps[h.version_id == 3][3 - h.layer][h.bitrate_index] * 1000;
 }
 
+// Reads bits from a byte array, most significant first.
+struct Bits {
+    const uint8_t* p;
+    size_t bit = 0;
+    uint32_t get(int n) {
+        uint32_t v = 0;
+        for (int i = 0; i < n; ++i, ++bit) v = (v << 1) | ((p[bit >> 3] >> (7 - (bit & 7))) & 1);
+        return v;
+    }
+};
+
+// True when a Layer III frame whose first `available` bytes are at p has its side information
+// and needs no main-data byte of its own (main_data_begin covers the whole main data).
+bool main_data_in_reservoir(const uint8_t* p, size_t available, const SimpleHeader& h) {
+    const bool mpeg1 = h.version_id == 3;
+    const int nch = h.mode == 3 ? 1 : 2;
+    const size_t side = mpeg1 ? (nch == 1 ? 17 : 32) : (nch == 1 ? 9 : 17);
+    const size_t crc = (p[1] & 1) ? 0 : 2;
+    if (available < 4 + crc + side) return false;
+    Bits bits{p + 4 + crc};
+    const uint32_t main_data_begin = bits.get(mpeg1 ? 9 : 8);
+    bits.get(mpeg1 ? (nch == 1 ? 5 : 3) : (nch == 1 ? 1 : 2));
+    if (mpeg1) bits.get(4 * nch);
+    uint32_t total = 0;
+    for (int gr = 0; gr < (mpeg1 ? 2 : 1); ++gr) {
+        for (int ch = 0; ch < nch; ++ch) {
+            total += bits.get(12);
+            bits.get(mpeg1 ? 47 : 51);
+        }
+    }
+    return main_data_begin >= (total + 7) / 8;
+}
+
 int frame_bytes(const SimpleHeader& h) {
     const int rate = frame_rate(h);
     const int bitrate = frame_bitrate(h);
@@ -130,7 +163,11 @@ FrameScan scan_frames(const std::vector<uint8_t>& bytes) {
     while (pos + 4 <= bytes.size() && parse(&bytes[pos], &h) && h.version_id == first.version_id &&
            h.layer == first.layer && h.sampling_frequency == first.sampling_frequency) {
         const size_t length = static_cast<size_t>(frame_bytes(h));
-        if (pos + length > bytes.size()) break;
+        if (pos + length > bytes.size()) {
+            scan.trailing_reservoir_frame =
+                h.layer == 1 && main_data_in_reservoir(&bytes[pos], bytes.size() - pos, h);
+            break;
+        }
         ++scan.frames;
         scan.version = h.version_id == 3 ? 0 : 1;
         scan.layer = h.layer;

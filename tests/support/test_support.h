@@ -69,6 +69,10 @@ int32_t count_complete_frames(const std::vector<uint8_t>& bytes);
 // The same walk, with the format of the last complete frame as its header states it.
 struct FrameScan {
     int32_t frames = 0;
+    // A trailing Layer III frame cut short after its side information, whose main data lies
+    // wholly in the bit reservoir of the frames before it: it decodes completely.
+    bool trailing_reservoir_frame = false;
+    int32_t deliverable() const { return frames + (trailing_reservoir_frame ? 1 : 0); }
     int32_t version = 0;  // as AudioStreamInfo2: 0 MPEG-1, 1 MPEG-2
     int32_t layer = 0;    // header code: 3 Layer I, 2 Layer II, 1 Layer III
     int32_t sampling_rate = 0;
