@@ -3,6 +3,8 @@
 // filterbank and the polyphase synthesis into the frame.
 #include "layer3/layer3.h"
 
+#include <cstring>
+
 #include "api/audio_stream.h"
 #include "layer3/huffman.h"
 #include "layer3/main_data.h"
@@ -35,13 +37,24 @@ void synthesize(AudioStream* stream, int32_t gr) {
     stream->frame.sample_count += kGranuleLines;
 }
 
+// A frame whose main data could not be gathered is delivered as silence: its granules run
+// through the filterbanks without spectral values, so the tails of earlier frames fade out.
+void clear_spectrum(AudioStream* stream, int32_t ch) {
+    std::memset(stream->huff_values[ch], 0, sizeof stream->huff_values[ch]);
+    stream->nonzero_count[ch] = 0;
+}
+
 }  // namespace
 
 int32_t decode_layer3_mpeg1(AudioStream* stream) {
     read_side_info_mpeg1(stream);
-    fetch_main_data(stream, main_data_length(stream, 2));
+    const bool complete = fetch_main_data(stream, main_data_length(stream, 2));
     for (int32_t gr = 0; gr < 2; ++gr) {
         for (int32_t ch = 0; ch < stream->frame.nch; ++ch) {
+            if (!complete) {
+                clear_spectrum(stream, ch);
+                continue;
+            }
             read_scalefactors_mpeg1(stream, gr, ch);
             huffman_decode(stream, gr, ch);
         }
@@ -52,8 +65,12 @@ int32_t decode_layer3_mpeg1(AudioStream* stream) {
 
 int32_t decode_layer3_lsf(AudioStream* stream) {
     read_side_info_lsf(stream);
-    fetch_main_data(stream, main_data_length(stream, 1));
+    const bool complete = fetch_main_data(stream, main_data_length(stream, 1));
     for (int32_t ch = 0; ch < stream->frame.nch; ++ch) {
+        if (!complete) {
+            clear_spectrum(stream, ch);
+            continue;
+        }
         read_scalefactors_lsf(stream, ch);
         huffman_decode(stream, 0, ch);
     }

@@ -20,7 +20,7 @@ void append(InputWindow* window, uint8_t* buffer, int32_t* filled, int32_t count
 
 }  // namespace
 
-int32_t fetch_main_data(AudioStream* stream, int32_t length) {
+bool fetch_main_data(AudioStream* stream, int32_t length) {
     BitReader* reader = stream->bit_reader;
     InputWindow* window = stream->window;
     const FrameHistory* history = window->history;
@@ -29,12 +29,17 @@ int32_t fetch_main_data(AudioStream* stream, int32_t length) {
 
     const int32_t reservoir = history->main_data_begin[0];
     int32_t filled = 0;
+    bool known = true;
     if (reservoir > 0) {
         // Walk back to the frame whose main data area holds the reservoir's first byte; the
-        // headers and side information of the frames in between are not part of it.
+        // headers and side information of the frames in between are not part of it. An entry
+        // without a frame (data_offset 0: cleared by a reset, or slid out of the history) means
+        // the reservoir reaches into bytes that were never parsed as frames. A reservoir beyond
+        // the ninth earlier frame is taken as the window holds it, headers included.
         int32_t c = history->header_pos[0] - reservoir;
         int32_t n = 1;
         while (n < kFrameHistoryDepth) {
+            if (history->data_offset[n] == 0) known = false;
             if (c > history->header_pos[n] && c >= history->header_pos[n] + history->data_offset[n]) break;
             c -= history->data_offset[n];
             ++n;
@@ -48,7 +53,7 @@ int32_t fetch_main_data(AudioStream* stream, int32_t length) {
     }
     if (reservoir < length) append(window, buffer, &filled, length - reservoir);
     if (length > 0) words_to_big_endian(reader, length);
-    return 0;
+    return known;
 }
 
 }  // namespace zau

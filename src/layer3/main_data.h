@@ -11,6 +11,11 @@ namespace zau {
 // to its first bit: main_data_begin bytes from the main data areas of earlier frames (their
 // headers, CRC words and side information skipped), then the rest of length from the current
 // frame. The window's read position must stand at the frame's first main data byte.
-int32_t fetch_main_data(AudioStream* stream, int32_t length);
+//
+// Returns false when the reservoir reaches before the first frame parsed since set-up or the
+// last reset (the start of a stream, after a jump, or after bytes that were no frames): the
+// bytes copied from there are no main data of this stream, and the frame must not be decoded
+// from them.
+bool fetch_main_data(AudioStream* stream, int32_t length);
 
 }  // namespace zau
