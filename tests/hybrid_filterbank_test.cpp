@@ -175,21 +175,24 @@ TEST_F(HybridFilterbank, SilenceWritesNothing) {
     }
 }
 
-TEST_F(HybridFilterbank, LoudOutputWrapsToSixteenBits) {
-    // One value in subband 0's lowest line puts x * W[0] * y[0] / x into the first slot: far
-    // outside the 16-bit range, below and above 2^22; only the low 16 bits are kept.
-    for (const float loud : {3.0e6f, 3.0e9f, -3.0e9f}) {
+TEST_F(HybridFilterbank, LoudOutputSaturates) {
+    // One value in subband 0's lowest line: every slot of subband 0 is a multiple of it, the
+    // first ones far outside the 16-bit range; they are held at the limits.
+    for (const float loud : {3.0e6f, -3.0e6f, 3.0e9f}) {
+        SCOPED_TRACE(loud);
         stream_ = std::make_unique<AudioStream>();
         stream_->xr[0][0] = loud;
         stream_->subband_count[0] = 1;
         float copy[18] = {loud};
         float y[36];
         zau::imdct36(copy, y);
-        const double first = y[0] * zau::ImdctWindowTable[0][0];
-        ASSERT_GT(std::fabs(first), 65536.0);
         zau::hybrid_synthesis(stream_.get(), 0, 0);
-        const auto rounded = static_cast<int64_t>(std::nearbyint(first));
-        EXPECT_EQ(stream_->hybrid_out[0][0][0], static_cast<int16_t>(static_cast<uint16_t>(rounded))) << loud;
+        for (int n = 0; n < 18; ++n) {
+            const double v = static_cast<double>(y[n] * zau::ImdctWindowTable[0][n]);
+            const double want = std::clamp(std::nearbyint(v), -32768.0, 32767.0);
+            EXPECT_EQ(stream_->hybrid_out[0][n][0], want) << "slot " << n;
+        }
+        EXPECT_EQ(stream_->hybrid_out[0][0][0], loud > 0 ? 32767 : -32768);
     }
 }
 

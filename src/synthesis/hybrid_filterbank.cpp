@@ -1,7 +1,6 @@
 #include "synthesis/hybrid_filterbank.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "api/audio_stream.h"
 #include "synthesis/imdct.h"
@@ -24,15 +23,14 @@ constexpr float kAliasCsPlusCa[8] = {0.34299716f, 0.41001004f, 0.6362512f, 0.801
 constexpr float kFlatWindow[36] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
                                    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 
-// Nearest integer, ties to even, keeping the low 16 bits: no saturation.
-inline int16_t round_wrap16(float v) {
-    if (std::fabs(v) < 4194304.0f) {
-        // Below 2^22 adding 1.5 * 2^23 leaves no fraction bits, so the sum is rounded to an
-        // integer in the current (nearest, ties to even) mode and the difference is exact.
-        const float rounded = (v + 12582912.0f) - 12582912.0f;
-        return static_cast<int16_t>(static_cast<int32_t>(rounded));
-    }
-    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(std::llrint(v))));
+// Nearest integer, ties to even, saturated to 16 bits. A subband sample beyond the 16-bit
+// range (twice full scale) is held at the limit rather than wrapped to the opposite sign.
+inline int16_t round_saturate16(float v) {
+    const float limited = v > -32768.0f ? (v < 32767.0f ? v : 32767.0f) : -32768.0f;
+    // Adding 1.5 * 2^23 leaves no fraction bits, so the sum is rounded to an integer in the
+    // current (nearest, ties to even) mode and the difference is exact.
+    const float rounded = (limited + 12582912.0f) - 12582912.0f;
+    return static_cast<int16_t>(rounded);
 }
 
 using Transform = void (*)(float* in, float* out);
@@ -58,10 +56,10 @@ void subband_pair(AudioStream* stream, int32_t ch, int32_t sb, int32_t present, 
     float* overlap1 = overlap0 + 18;
     int16_t(*out)[kSubbands] = stream->hybrid_out[ch];
     for (int32_t n = 0; n < 18; ++n) {
-        out[n][sb] = round_wrap16(y[0][n] * window[n] + overlap0[n]);
+        out[n][sb] = round_saturate16(y[0][n] * window[n] + overlap0[n]);
         overlap0[n] = y[0][18 + n] * window[18 + n];
         const float v = y[1][n] * window[n] + overlap1[n];
-        out[n][sb + 1] = round_wrap16((n & 1) != 0 ? -v : v);
+        out[n][sb + 1] = round_saturate16((n & 1) != 0 ? -v : v);
         overlap1[n] = y[1][18 + n] * window[18 + n];
     }
 }
