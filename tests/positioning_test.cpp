@@ -77,32 +77,26 @@ std::vector<DecodedFrame> decode_rest(AudioStream* stream) {
     return frames;
 }
 
-// The frames after the first skip ones are equal, sample for sample.
-void expect_same_frames(const std::vector<DecodedFrame>& got, const std::vector<DecodedFrame>& expected, size_t skip) {
+// The frames are equal, sample for sample.
+void expect_same_frames(const std::vector<DecodedFrame>& got, const std::vector<DecodedFrame>& expected) {
     ASSERT_EQ(got.size(), expected.size());
-    for (size_t i = skip; i < got.size(); ++i) {
+    for (size_t i = 0; i < got.size(); ++i) {
         EXPECT_EQ(got[i].sample_count, expected[i].sample_count) << "frame " << i;
         EXPECT_TRUE(got[i].pcm == expected[i].pcm) << "samples of frame " << i;
     }
 }
 
-struct StreamCase {
-    const char* name;
-    size_t settle_frames;  // leading frames that may differ from a decode of the cut stream
-};
+// A move starts the decoder afresh, as a decode of the stream cut at the next frame starts:
+// empty synthesis history and overlap, and a Layer III frame whose bit reservoir reaches before
+// the first frame since the start is delivered as silence in both.
+const char* const kStreams[] = {"l1-fl2", "l2-fl12", "l2-test32", "l3-he_48khz", "M2L3_compl24", "l3-sin1k0db"};
 
-// Layers I and II keep nothing from frame to frame but the synthesis history, which both
-// decodes start empty. In Layer III the bytes before the target frame, present after the move
-// and absent from the cut stream, feed the main data of the first two frames, and the
-// overlap-add carries their difference one frame further.
-const StreamCase kStreams[] = {{"l1-fl2", 0}, {"l2-fl12", 0}, {"l2-test32", 0}, {"l3-he_48khz", 3}, {"M2L3_compl24", 3}};
-
-class MoveThroughMemorySource : public ::testing::TestWithParam<std::tuple<StreamCase, Form>> {
+class MoveThroughMemorySource : public ::testing::TestWithParam<std::tuple<const char*, Form>> {
 protected:
     void SetUp() override {
         const std::string dir = vectors_dir();
         if (dir.empty()) GTEST_SKIP() << "test data folder not found";
-        bytes = read_file(dir + "/conformance/" + std::get<0>(GetParam()).name + ".bit");
+        bytes = read_file(dir + "/conformance/" + std::get<0>(GetParam()) + ".bit");
         spans = frame_spans(bytes);
         ASSERT_GT(spans.size(), 8u);
         target = spans.size() / 2;
@@ -169,8 +163,8 @@ TEST_P(MoveThroughMemorySource, ResumesAtTheNextFrame) {
 TEST_P(MoveThroughMemorySource, DecodesLikeTheStreamCutAtTheNextFrame) {
     auto memory = moved_stream();
     const std::vector<DecodedFrame> resumed = decode_rest(memory->stream());
-    MemoryStream cut(frame_bytes(bytes, spans, target));
-    expect_same_frames(resumed, decode_rest(cut.stream()), std::get<0>(GetParam()).settle_frames);
+    MemoryStream cut(std::vector<uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(spans[target].offset), bytes.end()));
+    expect_same_frames(resumed, decode_rest(cut.stream()));
 }
 
 TEST_P(MoveThroughMemorySource, RefusedMoveChangesNothing) {
@@ -189,14 +183,14 @@ TEST_P(MoveThroughMemorySource, RefusedMoveChangesNothing) {
 
     MemoryStream straight(bytes);
     for (int i = 0; i < 3; ++i) ASSERT_EQ(zauGetNextAudioFrame(straight.stream(), &frame), 0);
-    expect_same_frames(decode_rest(moved.stream()), decode_rest(straight.stream()), 0);
+    expect_same_frames(decode_rest(moved.stream()), decode_rest(straight.stream()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, MoveThroughMemorySource,
                          ::testing::Combine(::testing::ValuesIn(kStreams),
                                             ::testing::Values(Form::Rate, Form::RateEdit, Form::Abs, Form::Time)),
                          [](const auto& info) {
-                             std::string name = std::get<0>(info.param).name;
+                             std::string name = std::get<0>(info.param);
                              for (char& c : name) {
                                  if (!isalnum(static_cast<unsigned char>(c))) c = '_';
                              }
