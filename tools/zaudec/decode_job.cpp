@@ -1,0 +1,210 @@
+#include "decode_job.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "input_stream.h"
+#include "interrupt.h"
+#include "output_file.h"
+#include "pcm_writer.h"
+#include "sample_window.h"
+
+namespace zaudec {
+
+namespace {
+
+// Decoding starts this long before the --start time and drops what comes before it, so that
+// the Layer III bit reservoir (at most 511 bytes back, 0.6 s even at 8 kbit/s) and the filter
+// state are complete at the start and the output equals that of a decoding from the beginning.
+constexpr double kPrerollSeconds = 0.75;
+
+constexpr int64_t kNoLimit = std::numeric_limits<int64_t>::max();
+
+std::string seconds_text(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g s", seconds);
+    return text;
+}
+
+int32_t samples_per_frame(AudioStream* stream) {
+    AudioStreamInfo2 info{};
+    if (zauGetAudioStreamInfo2(stream, &info) != 0) return 1152;
+    switch (info.layer) {
+        case 3: return 384;
+        case 1: return info.version == 0 ? 1152 : 576;
+        default: return 1152;
+    }
+}
+
+// What decoding is asked to produce, from the options and the stream.
+struct Plan {
+    SampleWindow window;      // decoded samples that reach the output
+    double seek_to = 0.0;     // source time to move to; 0 for none
+    int64_t limit = kNoLimit; // output samples per channel (--duration)
+};
+
+Plan make_plan(InputStream& input, const Options& options) {
+    Plan plan;
+    ZauSourceEncoderInfo encoder{};
+    const bool elementary = zausource_encoder_info(input.source(), &encoder) == 0;
+    if (elementary && options.gapless && !options.raw_frames) plan.window = gapless_window(encoder);
+    const int32_t rate = encoder.sampling_rate > 0 ? encoder.sampling_rate : input.description().sampling_rate;
+    if (options.start > 0 && rate > 0) {
+        // The frame index makes the time positions of an elementary stream exact.
+        ZauSourceFrameScan scan{};
+        if (elementary) zausource_scan_frames(input.source(), &scan);
+        plan.window.begin += std::llround(options.start * rate);
+        plan.seek_to = std::max(0.0, static_cast<double>(plan.window.begin) / rate - (options.raw_frames ? 0.0 : kPrerollSeconds));
+    }
+    const int32_t output_rate = options.rate ? options.rate : rate;
+    if (options.duration && output_rate > 0) plan.limit = std::llround(*options.duration * output_rate);
+    return plan;
+}
+
+// Mono to both channels, or stereo to their mean, for a frame whose channel count differs
+// from the output's.
+const int16_t* match_channels(const AudioFrame& frame, int32_t channels, std::vector<int16_t>* buffer) {
+    if (frame.nch == channels) return frame.pcm;
+    buffer->resize(static_cast<size_t>(frame.sample_count) * channels);
+    for (int32_t i = 0; i < frame.sample_count; ++i) {
+        if (channels == 2) {
+            (*buffer)[2 * i] = (*buffer)[2 * i + 1] = frame.pcm[i];
+        } else {
+            (*buffer)[i] = static_cast<int16_t>((frame.pcm[2 * i] + frame.pcm[2 * i + 1]) / 2);
+        }
+    }
+    return buffer->data();
+}
+
+class Decoding {
+public:
+    Decoding(InputStream& input, const Options& options, const Plan& plan, int fd, Progress& progress)
+        : input_(input), options_(options), plan_(plan), fd_(fd), writer_(options.format, fd), progress_(progress) {
+        zausource_progress(input.source(), &bytes_seen_, nullptr);
+    }
+
+    void run();
+    void finish() { writer_.finish(); }
+
+private:
+    // Each returns false once the output has all it may have.
+    bool put_pcm(AudioFrame* frame);
+    bool put_raw(const AudioFrame& frame);
+    void report(double seconds);
+
+    InputStream& input_;
+    const Options& options_;
+    const Plan& plan_;
+    int fd_;
+    PcmWriter writer_;
+    Progress& progress_;
+    int64_t bytes_seen_ = 0;
+    int64_t frames_ = 0;
+    int64_t index_ = 0;       // decoded-sample index of the next frame's first sample
+    int64_t written_ = 0;     // output samples per channel
+    bool converting_ = false;
+    std::vector<int16_t> remixed_;
+};
+
+void Decoding::report(double seconds) {
+    int64_t position = 0;
+    zausource_progress(input_.source(), &position, nullptr);
+    progress_.advance(position - bytes_seen_, seconds);
+    bytes_seen_ = position;
+}
+
+bool Decoding::put_raw(const AudioFrame& frame) {
+    write_bytes(fd_, reinterpret_cast<const uint8_t*>(frame.pcm), static_cast<size_t>(frame.sample_count));
+    written_ += samples_per_frame(input_.stream());
+    return written_ < plan_.limit;
+}
+
+bool Decoding::put_pcm(AudioFrame* frame) {
+    if (frames_ == 1) index_ = plan_.seek_to > 0 ? std::llround(frame->time * frame->sampling_rate) : 0;
+    const SampleWindow::Part part = plan_.window.part_of(index_, frame->sample_count);
+    index_ += frame->sample_count;
+    if (!writer_.is_open()) writer_.open(options_.rate ? options_.rate : frame->sampling_rate, frame->nch);
+    if (part.first == part.last) return index_ < plan_.window.end;
+
+    if (part.first > 0 || part.last < frame->sample_count) {
+        std::memmove(frame->pcm, frame->pcm + static_cast<size_t>(part.first) * frame->nch,
+                     static_cast<size_t>(part.last - part.first) * frame->nch * sizeof(int16_t));
+        frame->sample_count = part.last - part.first;
+    }
+    if (options_.rate) {
+        if (!converting_) zauInitAudioFrameConversion(input_.stream(), options_.rate);
+        converting_ = true;
+        if (zauConvertAudioFrame(input_.stream(), frame) != 0) throw DecodeError("sample-rate conversion failed");
+    } else if (frame->sampling_rate != writer_.sampling_rate()) {
+        throw DecodeError("the sampling rate changes from " + std::to_string(writer_.sampling_rate()) + " to " +
+                          std::to_string(frame->sampling_rate) + " Hz within the stream (--rate converts it)");
+    }
+    const int64_t count = std::min<int64_t>(frame->sample_count, plan_.limit - written_);
+    writer_.write(match_channels(*frame, writer_.channels(), &remixed_), static_cast<int32_t>(count));
+    written_ += count;
+    return written_ < plan_.limit && index_ < plan_.window.end;
+}
+
+void Decoding::run() {
+    if (plan_.seek_to > 0) {
+        const int32_t moved = zauSetTimeAudioPosition(input_.stream(), plan_.seek_to);
+        if (moved != 0) throw DecodeError("cannot move to " + seconds_text(options_.start) + " (code " + std::to_string(moved) + ")");
+    }
+    const InputStream::Retrieve retrieve = options_.raw_frames ? zauGetNextAudioFrameBin : zauGetNextAudioFrame;
+    bool wants_more = true;
+    while (wants_more) {
+        if (g_interrupted) throw DecodeError("interrupted");
+        AudioFrame* frame = input_.next(retrieve);
+        if (!frame) break;
+        ++frames_;
+        const double seconds = frame->sampling_rate > 0 && !options_.raw_frames
+                                   ? static_cast<double>(frame->sample_count) / frame->sampling_rate
+                                   : 0.0;
+        wants_more = options_.raw_frames ? put_raw(*frame) : put_pcm(frame);
+        report(seconds);
+    }
+    if (frames_ == 0) {
+        throw DecodeError(options_.start > 0 ? "nothing to decode from " + seconds_text(options_.start) + " on"
+                                             : "no MPEG audio frame could be decoded");
+    }
+    if (!wants_more) return;
+    // Decoding ran to the end of the data: was the last frame complete?
+    ZauSourceFrameScan scan{};
+    if (zausource_scan_frames(input_.source(), &scan) == 0 && scan.truncated) {
+        throw DecodeError("truncated: the data ends inside a frame (after " + std::to_string(scan.frames) + " complete frames)");
+    }
+    input_.check_source();
+}
+
+}  // namespace
+
+void decode_input(const std::string& path, const OutputTarget& target, const Options& options, Progress& progress) {
+    InputStream input(path, options.stream_id);
+    const Plan plan = make_plan(input, options);
+    const bool needs_seekable = !options.raw_frames && (options.format == OutputFormat::Wav || options.format == OutputFormat::Aiff);
+    OutputFile output = target.to_stdout ? OutputFile::standard_output(needs_seekable) : OutputFile::at_path(target.path);
+    Decoding decoding(input, options, plan, output.fd(), progress);
+    try {
+        decoding.run();
+        decoding.finish();
+        output.commit();
+    } catch (const DecodeError& failure) {
+        if (!options.keep_partial) {
+            output.abandon();
+            throw;
+        }
+        try {
+            decoding.finish();
+            output.commit();
+        } catch (const DecodeError&) {
+            output.abandon();
+            throw failure;
+        }
+        throw DecodeError(std::string(failure.what()) + " (partial output kept in " + output.name() + ")");
+    }
+}
+
+}  // namespace zaudec

@@ -1,0 +1,42 @@
+// The command line of zaudec.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace zaudec {
+
+enum class OutputFormat { Wav, Flac, Aiff, Raw };
+
+struct Options {
+    std::vector<std::string> inputs;
+    std::string output;      // -o: the output of the one input; "-" for standard output
+    std::string output_dir;  // -d: where the outputs go (else beside each input)
+    OutputFormat format = OutputFormat::Wav;
+    bool info = false;
+    bool list_streams = false;
+    std::optional<int32_t> stream_id;
+    double start = 0.0;
+    std::optional<double> duration;
+    int32_t rate = 0;  // 0: the stream's own
+    bool raw_frames = false;
+    bool gapless = true;
+    bool keep_partial = false;
+    bool quiet = false;
+    unsigned jobs = 1;
+};
+
+// A command line that cannot be used; the message is one line.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The options, or nothing when the call only asked for help or the version (already printed).
+// Throws UsageError.
+std::optional<Options> parse_options(int argc, char** argv);
+
+}  // namespace zaudec

@@ -1,0 +1,132 @@
+#include "output_file.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <system_error>
+
+namespace zaudec {
+
+namespace {
+
+mode_t g_file_mode = 0644;
+
+std::string system_message(int error) { return std::generic_category().message(error); }
+
+// A new file from a mkstemp pattern; throws DecodeError.
+int make_temporary(std::string* pattern, const std::string& shown) {
+    const int fd = mkstemp(pattern->data());
+    if (fd < 0) throw DecodeError("cannot write " + shown + ": " + system_message(errno));
+    fchmod(fd, g_file_mode);
+    return fd;
+}
+
+std::string directory_of(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string base_of(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool write_all(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Copies the whole file behind from (from its start) to to.
+bool copy_file(int from, int to) {
+    if (lseek(from, 0, SEEK_SET) != 0) return false;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = read(from, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        if (!write_all(to, buffer, static_cast<size_t>(n))) return false;
+    }
+}
+
+}  // namespace
+
+void remember_file_mode_mask() {
+    const mode_t mask = umask(022);
+    umask(mask);
+    g_file_mode = 0666 & ~mask;
+}
+
+OutputFile OutputFile::at_path(const std::string& path) {
+    OutputFile file;
+    file.final_ = path;
+    file.name_ = path;
+    file.temporary_ = directory_of(path) + "." + base_of(path) + ".zaudec-XXXXXX";
+    file.fd_ = make_temporary(&file.temporary_, path);
+    return file;
+}
+
+OutputFile OutputFile::standard_output(bool needs_seekable) {
+    OutputFile file;
+    file.name_ = "standard output";
+    if (!needs_seekable || lseek(STDOUT_FILENO, 0, SEEK_CUR) >= 0) {
+        file.fd_ = STDOUT_FILENO;
+        return file;
+    }
+    const char* dir = std::getenv("TMPDIR");
+    file.temporary_ = std::string(dir && *dir ? dir : "/tmp") + "/zaudec-XXXXXX";
+    file.fd_ = make_temporary(&file.temporary_, "a temporary file for standard output");
+    return file;
+}
+
+OutputFile::OutputFile(OutputFile&& other) noexcept
+    : fd_(other.fd_), temporary_(std::move(other.temporary_)), final_(std::move(other.final_)), name_(std::move(other.name_)),
+      done_(other.done_) {
+    other.fd_ = -1;
+    other.done_ = true;
+}
+
+OutputFile::~OutputFile() { abandon(); }
+
+void OutputFile::commit() {
+    if (done_) return;
+    done_ = true;
+    if (temporary_.empty()) return;
+    bool ok = true;
+    int error = 0;
+    if (final_.empty()) {
+        ok = copy_file(fd_, STDOUT_FILENO);
+        error = errno;
+        unlink(temporary_.c_str());
+    } else {
+        if (std::rename(temporary_.c_str(), final_.c_str()) != 0) {
+            ok = false;
+            error = errno;
+            unlink(temporary_.c_str());
+        }
+    }
+    close(fd_);
+    fd_ = -1;
+    if (!ok) throw DecodeError("cannot write " + name_ + ": " + system_message(error));
+}
+
+void OutputFile::abandon() {
+    if (done_) return;
+    done_ = true;
+    if (temporary_.empty()) return;
+    close(fd_);
+    fd_ = -1;
+    unlink(temporary_.c_str());
+}
+
+}  // namespace zaudec

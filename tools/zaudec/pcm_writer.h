@@ -1,0 +1,41 @@
+// Writing the output: 16-bit PCM through libsndfile (WAV, FLAC, AIFF, raw little-endian), or
+// the compressed frames as they are.
+#pragma once
+
+#include <cstdint>
+
+#include "options.h"
+
+typedef struct sf_private_tag SNDFILE;
+
+namespace zaudec {
+
+class PcmWriter {
+public:
+    PcmWriter(OutputFormat format, int fd) : format_(format), fd_(fd) {}
+    ~PcmWriter();
+    PcmWriter(const PcmWriter&) = delete;
+    PcmWriter& operator=(const PcmWriter&) = delete;
+
+    // Starts the output with its rate and channel count. Throws DecodeError.
+    void open(int32_t sampling_rate, int32_t channels);
+    bool is_open() const { return file_ != nullptr; }
+    int32_t channels() const { return channels_; }
+    int32_t sampling_rate() const { return sampling_rate_; }
+    // frames samples per channel, interleaved. Throws DecodeError.
+    void write(const int16_t* samples, int32_t frames);
+    // Completes the output (its header included). Throws DecodeError.
+    void finish();
+
+private:
+    OutputFormat format_;
+    int fd_;
+    SNDFILE* file_ = nullptr;
+    int32_t channels_ = 0;
+    int32_t sampling_rate_ = 0;
+};
+
+// Writes bytes to a descriptor. Throws DecodeError.
+void write_bytes(int fd, const uint8_t* bytes, size_t count);
+
+}  // namespace zaudec

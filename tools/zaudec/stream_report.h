@@ -1,0 +1,14 @@
+// --info and --list-streams: what an input holds, on standard output.
+#pragma once
+
+#include <string>
+
+#include "options.h"
+
+namespace zaudec {
+
+// The report of one input. Throws DecodeError.
+std::string info_report(const std::string& path, const Options& options);
+std::string stream_list_report(const std::string& path);
+
+}  // namespace zaudec
