@@ -394,8 +394,12 @@ TEST_F(Requantize, HostileValuesStayInsideEveryTable) {
                 si().preflag[0][ch] = 1;
                 si().scalefac_compress[0][ch] = 511;
                 for (int w = 0; w < 3; ++w) si().subblock_gain[0][ch][w] = 7;
-                for (int slot = 0; slot < 64; ++slot) si().scalefac[0][ch][slot] = (slot % 3 ? 31 : -31) * (slot & 1 ? 1 : 1000);
-                for (int i = 0; i < 576; ++i) stream_->huff_values[ch][i] = static_cast<int16_t>(i & 1 ? 32767 : -32768);
+                for (int slot = 0; slot < 64; ++slot) {
+                    si().scalefac[0][ch][slot] = (slot % 3 ? 31 : -31) * (slot & 1 ? 1 : 1000);
+                }
+                for (int i = 0; i < 576; ++i) {
+                    stream_->huff_values[ch][i] = static_cast<int16_t>(i & 1 ? 32767 : -32768);
+                }
                 stream_->nonzero_count[ch] = ch ? 100000 : -5;
             }
             for (const int mode_extension : {1, 2, 3}) {

@@ -84,8 +84,9 @@ void joint_long_bands(const JointGranule& joint, int32_t n1, int32_t n_max) {
     int32_t sfb = 0;
     for (; sfb < kLongBands && layout.long_start[sfb] < stereo_limit; ++sfb) {
         const int32_t first = layout.long_start[sfb];
-        stereo_band(joint, first, layout.long_start[sfb + 1] - first, long_band_gain(joint.stream, joint.gr, 0, sfb),
-                    long_band_gain(joint.stream, joint.gr, 1, sfb), LongRun{first});
+        stereo_band(joint, first, layout.long_start[sfb + 1] - first,
+                    long_band_gain(joint.stream, joint.gr, 0, sfb), long_band_gain(joint.stream, joint.gr, 1, sfb),
+                    LongRun{first});
     }
     const int32_t first_intensity_band = sfb;
     for (; sfb < kLongBands && layout.long_start[sfb] < limit; ++sfb) {
