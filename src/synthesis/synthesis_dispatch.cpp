@@ -1,0 +1,53 @@
+#include "synthesis/synthesis_dispatch.h"
+
+#include <initializer_list>
+
+#include "synthesis/polyphase.h"
+#include "synthesis/synthesis_avx2.h"
+#include "synthesis/synthesis_sse2.h"
+
+namespace zau {
+
+#if ZAU_SYNTHESIS_AVX2
+namespace {
+
+// GCC and Clang report AVX2 only when the operating system also saves the 256-bit registers.
+bool cpu_has_avx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+}  // namespace
+#endif
+
+SlotSynthesis synthesis_variant(SynthesisVariant variant) {
+    switch (variant) {
+        case SynthesisVariant::plain:
+            return synthesize_slot;
+        case SynthesisVariant::sse2:
+#if ZAU_SYNTHESIS_SSE2
+            return synthesize_slot_sse2;
+#else
+            return nullptr;
+#endif
+        case SynthesisVariant::avx2:
+#if ZAU_SYNTHESIS_AVX2
+            return cpu_has_avx2() ? synthesize_slot_avx2 : nullptr;
+#else
+            return nullptr;
+#endif
+    }
+    return nullptr;
+}
+
+SlotSynthesis fastest_slot_synthesis() {
+    static const SlotSynthesis chosen = [] {
+        for (const SynthesisVariant variant : {SynthesisVariant::avx2, SynthesisVariant::sse2}) {
+            if (const SlotSynthesis synthesis = synthesis_variant(variant)) return synthesis;
+        }
+        return synthesis_variant(SynthesisVariant::plain);
+    }();
+    return chosen;
+}
+
+}  // namespace zau

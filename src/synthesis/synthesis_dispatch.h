@@ -1,0 +1,19 @@
+// The variants of the slot synthesis (the plain integer reference and its SIMD forms, all with
+// identical output) and the run-time choice of the fastest one this CPU runs.
+#pragma once
+
+#include <cstdint>
+
+namespace zau {
+
+using SlotSynthesis = void (*)(int16_t* samples, int32_t count, int16_t* ring, int32_t* offset, int16_t* out);
+
+enum class SynthesisVariant : int32_t { plain, sse2, avx2 };
+
+// The variant's function, or null when this build or this CPU cannot run it.
+SlotSynthesis synthesis_variant(SynthesisVariant variant);
+
+// The fastest variant that runs here, chosen on the first call.
+SlotSynthesis fastest_slot_synthesis();
+
+}  // namespace zau

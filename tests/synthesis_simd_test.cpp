@@ -1,0 +1,145 @@
+// Every SIMD variant of the slot synthesis that this CPU runs against the plain integer code:
+// identical output, ring and offset, slot after slot, on random, loud and saturating input,
+// with every subband count.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "synthesis/polyphase.h"
+#include "synthesis/synthesis_dispatch.h"
+
+namespace {
+
+using zau::SlotSynthesis;
+using zau::SynthesisVariant;
+using Slot = std::array<int16_t, 32>;
+
+// One channel's history under one variant.
+struct Channel {
+    SlotSynthesis synthesize;
+    std::array<int16_t, 1024> ring{};
+    int32_t offset = 0;
+
+    Slot slot(Slot samples, int32_t count) {
+        Slot out{};
+        synthesize(samples.data(), count, ring.data(), &offset, out.data());
+        return out;
+    }
+};
+
+enum class Input { random, quiet, moderate, extremes, pair_minimum, alternating };
+
+// A slot of input of the given kind. Loud kinds (random, extremes, alternating) push the DCT's
+// butterflies beyond 16 bits, where the SIMD variants hand the slot to the plain code; quiet and
+// moderate ones stay inside. `extremes` mixes full-scale values of both signs and zero;
+// `pair_minimum` makes butterfly values of exactly -32768 in adjacent pairs, which meet row 0
+// of M2 in the one product pair that reaches 2^31; `alternating` flips the sign of full scale
+// from subband to subband.
+Slot make_slot(Input kind, std::mt19937& rng) {
+    Slot x{};
+    std::uniform_int_distribution<int32_t> any(-32768, 32767);
+    std::uniform_int_distribution<int32_t> small(-3000, 3000);
+    std::uniform_int_distribution<int32_t> medium(-8000, 8000);
+    std::uniform_int_distribution<int32_t> positive(0, 3000);
+    std::uniform_int_distribution<int32_t> pick(0, 2);
+    const bool flip = pick(rng) == 0;
+    for (int32_t i = 0; i < 32; ++i) {
+        switch (kind) {
+            case Input::random: x[i] = static_cast<int16_t>(any(rng)); break;
+            case Input::quiet: x[i] = static_cast<int16_t>(small(rng)); break;
+            case Input::moderate: x[i] = static_cast<int16_t>(i < 8 ? medium(rng) : small(rng) / 4); break;
+            case Input::extremes: x[i] = static_cast<int16_t>(pick(rng) == 0 ? -32768 : (pick(rng) == 0 ? 32767 : 0)); break;
+            case Input::pair_minimum: break;
+            case Input::alternating: x[i] = static_cast<int16_t>(((i & 1) != flip) ? -32768 : 32767); break;
+        }
+    }
+    if (kind == Input::pair_minimum) {
+        // b[i] = x[i] + x[31 - i] = -32768 (or small and positive) for i < 8, b[8..15] = 0: the
+        // stage-2 sums c[i] = b[i] are -32768 without leaving the 16-bit range.
+        for (int32_t i = 0; i < 8; ++i) {
+            const bool minimum = pick(rng) != 0;
+            x[i] = static_cast<int16_t>(minimum ? -16384 : positive(rng));
+            x[31 - i] = minimum ? x[i] : static_cast<int16_t>(positive(rng));
+        }
+    }
+    return x;
+}
+
+const char* variant_name(SynthesisVariant variant) {
+    switch (variant) {
+        case SynthesisVariant::plain: return "plain";
+        case SynthesisVariant::sse2: return "sse2";
+        case SynthesisVariant::avx2: return "avx2";
+    }
+    return "?";
+}
+
+class SynthesisSimd : public testing::TestWithParam<SynthesisVariant> {
+protected:
+    void SetUp() override {
+        zau::build_synthesis_window();
+        synthesize_ = zau::synthesis_variant(GetParam());
+        if (!synthesize_) GTEST_SKIP() << variant_name(GetParam()) << " is not available on this CPU or build";
+    }
+    SlotSynthesis synthesize_ = nullptr;
+};
+
+// 40 slots per count (the ring turns over 2.5 times), every count 0..32, each input kind; the
+// two channels run side by side from a cleared history and must agree on every output sample
+// and on the whole history after every slot.
+TEST_P(SynthesisSimd, MatchesPlainCode) {
+    const Input kinds[] = {Input::random,   Input::quiet,        Input::moderate,
+                           Input::extremes, Input::pair_minimum, Input::alternating};
+    for (const Input kind : kinds) {
+        std::mt19937 rng(1234 + static_cast<uint32_t>(kind));
+        Channel plain{zau::synthesis_variant(SynthesisVariant::plain)};
+        Channel simd{synthesize_};
+        for (int32_t count = 0; count <= 32; ++count) {
+            for (int32_t slot = 0; slot < 40; ++slot) {
+                const Slot x = make_slot(kind, rng);
+                const Slot expected = plain.slot(x, count);
+                const Slot actual = simd.slot(x, count);
+                const std::string where = "input kind " + std::to_string(static_cast<int>(kind)) + ", count " +
+                                          std::to_string(count) + ", slot " + std::to_string(slot);
+                ASSERT_EQ(actual, expected) << where;
+                ASSERT_EQ(simd.offset, plain.offset) << where;
+                ASSERT_EQ(simd.ring, plain.ring) << where;
+            }
+        }
+    }
+}
+
+// A history left by loud input decays through quiet and empty slots the same way.
+TEST_P(SynthesisSimd, MatchesPlainCodeFromLoudHistoryIntoSilence) {
+    std::mt19937 rng(99);
+    Channel plain{zau::synthesis_variant(SynthesisVariant::plain)};
+    Channel simd{synthesize_};
+    for (int32_t slot = 0; slot < 64; ++slot) {
+        const Slot x = make_slot(slot < 16 ? Input::extremes : Input::quiet, rng);
+        const int32_t count = slot < 32 ? 32 : (slot < 48 ? 27 : 0);
+        ASSERT_EQ(simd.slot(x, count), plain.slot(x, count)) << "slot " << slot;
+        ASSERT_EQ(simd.ring, plain.ring) << "slot " << slot;
+    }
+}
+
+TEST(SynthesisDispatch, ChoosesAnAvailableVariantAndKeepsIt) {
+    const SlotSynthesis chosen = zau::fastest_slot_synthesis();
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(zau::fastest_slot_synthesis(), chosen);
+    bool listed = false;
+    for (const SynthesisVariant variant : {SynthesisVariant::plain, SynthesisVariant::sse2, SynthesisVariant::avx2}) {
+        listed = listed || zau::synthesis_variant(variant) == chosen;
+    }
+    EXPECT_TRUE(listed);
+    EXPECT_NE(zau::synthesis_variant(SynthesisVariant::plain), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, SynthesisSimd, testing::Values(SynthesisVariant::sse2, SynthesisVariant::avx2),
+                         [](const testing::TestParamInfo<SynthesisVariant>& info) {
+                             return std::string(variant_name(info.param));
+                         });
+
+}  // namespace
