@@ -33,7 +33,9 @@ cmake --build "$build" --target stream_fuzzer call_sequence_fuzzer
 
 findings=$build/findings
 rm -rf "$findings" && mkdir -p "$findings"
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+# A small quarantine keeps freed blocks poisoned for the next few thousand calls while sparing
+# the page faults of always fresh memory.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:quarantine_size_mb=16}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 echo "--- replaying fuzz/regressions"
