@@ -2,10 +2,13 @@
 // rounding to 16-bit subband values, read back from the frame's LayerIData.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "api/audio_stream.h"
+#include "decoder/subband_output.h"
+#include "decoder/tables.h"
 #include "support/frame_writer.h"
 #include "support/test_support.h"
 
@@ -36,6 +39,30 @@ std::vector<int16_t> block_values(const AudioStream* stream) {
 // Allocation fields of a mono frame: the given codes for subbands 0.., 0 for the rest.
 void put_mono_allocation(FrameWriter& w, const std::vector<int>& allocation) {
     for (int sb = 0; sb < 32; ++sb) w.put(sb < static_cast<int>(allocation.size()) ? allocation[sb] : 0, 4);
+}
+
+TEST(ScalefactorTable, HoldsTheStandardsScaleFactorsTimes16384) {
+    zau::build_scalefactor_table();
+    EXPECT_EQ(zau::ScalefactorTable[0], 32768.0f);
+    EXPECT_EQ(zau::ScalefactorTable[3], 16384.0f);
+    // Entries 1 and 62 of the standard's table: 1.58740105196820 and 0.00000120155435.
+    EXPECT_FLOAT_EQ(zau::ScalefactorTable[1], static_cast<float>(1.58740105196820 * 16384));
+    EXPECT_FLOAT_EQ(zau::ScalefactorTable[62], static_cast<float>(0.00000120155435 * 16384));
+    EXPECT_EQ(zau::ScalefactorTable[63], 0.015625f);
+}
+
+// The rounding rule of both layers: nearest, ties to even, out of range gives -32768.
+TEST(SubbandRounding, NearestTiesToEvenOutOfRangeToMinimum) {
+    const struct {
+        float in;
+        int16_t out;
+    } cases[] = {
+        {0.5f, 0},          {1.5f, 2},         {2.5f, 2},          {-0.5f, 0},         {-1.5f, -2},
+        {-2.5f, -2},        {2.4999f, 2},      {-2.5001f, -3},     {32766.5f, 32766},  {32767.49f, 32767},
+        {32767.5f, -32768}, {40000.0f, -32768}, {-32768.5f, -32768}, {-32768.6f, -32768}, {-1e9f, -32768},
+        {NAN, -32768},
+    };
+    for (const auto& c : cases) EXPECT_EQ(zau::round_subband_value(c.in), c.out) << c.in;
 }
 
 TEST(Layer1, FifteenBitCodesAtTheLargestScalefactor) {
