@@ -74,7 +74,12 @@ ZAU_AVX2 void synthesize_slot_avx2(int16_t* samples, int32_t count, int16_t* rin
     __m128i y[4];
     sse2::recombine(matrix_product(g.c, tables.m2, true), matrix_product(g.d, tables.m4, false),
                     matrix_product(g.e, tables.m2, true), matrix_product(g.f, tables.m4, false), y);
-    sse2::store_v(y, ring, o);
+    // Stored in 256-bit halves, so that the windowing's 256-bit loads of them forward.
+    __m128i v[8];
+    sse2::v_vector(y, v);
+    for (int32_t k = 0; k < 4; ++k) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(ring + o + 16 * k), _mm256_set_m128i(v[2 * k + 1], v[2 * k]));
+    }
     window_slot(ring, o, tables.window_avx2, out);
 }
 

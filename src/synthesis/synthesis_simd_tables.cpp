@@ -15,7 +15,9 @@ void copy_window_pair(int32_t tap, int32_t j, int16_t* to) {
     to[1] = from[1];
 }
 
-SynthesisSimdTables make_simd_tables() {
+}  // namespace
+
+SynthesisSimdTables make_synthesis_simd_tables() {
     build_synthesis_window();
     SynthesisSimdTables tables{};
     for (int32_t i = 0; i < 16; ++i) {
@@ -42,13 +44,6 @@ SynthesisSimdTables make_simd_tables() {
             }
         }
     }
-    return tables;
-}
-
-}  // namespace
-
-const SynthesisSimdTables& synthesis_simd_tables() {
-    static const SynthesisSimdTables tables = make_simd_tables();
     return tables;
 }
 

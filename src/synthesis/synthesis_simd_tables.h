@@ -18,7 +18,12 @@ struct SynthesisSimdTables {
     alignas(32) int16_t window_avx2[8][2][32];
 };
 
+SynthesisSimdTables make_synthesis_simd_tables();
+
 // Built on first use (thread-safe), after the synthesis window.
-const SynthesisSimdTables& synthesis_simd_tables();
+inline const SynthesisSimdTables& synthesis_simd_tables() {
+    static const SynthesisSimdTables tables = make_synthesis_simd_tables();
+    return tables;
+}
 
 }  // namespace zau

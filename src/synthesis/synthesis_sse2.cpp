@@ -50,7 +50,9 @@ void synthesize_slot_sse2(int16_t* samples, int32_t count, int16_t* ring, int32_
     __m128i y[4];
     sse2::recombine(sse2::matrix_product(g.c, tables.m2, true), sse2::matrix_product(g.d, tables.m4, false),
                     sse2::matrix_product(g.e, tables.m2, true), sse2::matrix_product(g.f, tables.m4, false), y);
-    sse2::store_v(y, ring, o);
+    __m128i v[8];
+    sse2::v_vector(y, v);
+    for (int32_t k = 0; k < 8; ++k) sse2::store(ring + o + 8 * k, v[k]);
     window_slot(ring, o, out);
 }
 

@@ -4,7 +4,7 @@
 // Each butterfly is therefore also checked, and a slot in which one leaves the 16-bit range is
 // handed to the plain code instead. The matrix products and the windowing sum each pair of
 // adjacent products with _mm_madd_epi16 exactly as the plain code sums them. The DCT's pieces
-// and the V store are inline here because the AVX2 variant reuses them.
+// and the V vector are inline here because the AVX2 variant reuses them.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,8 @@
 #if defined(__SSE2__)
 #define ZAU_SYNTHESIS_SSE2 1
 #include <emmintrin.h>
+// Inlined into the AVX2 variant too, whose target is a superset of this baseline.
+#define ZAU_SSE2_INLINE inline __attribute__((always_inline))
 #else
 #define ZAU_SYNTHESIS_SSE2 0
 #endif
@@ -26,11 +28,11 @@ void synthesize_slot_sse2(int16_t* samples, int32_t count, int16_t* ring, int32_
 
 namespace sse2 {
 
-inline __m128i load(const int16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-inline void store(int16_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+ZAU_SSE2_INLINE __m128i load(const int16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+ZAU_SSE2_INLINE void store(int16_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
 // Lane i gets lane 7 - i.
-inline __m128i reverse(__m128i v) {
+ZAU_SSE2_INLINE __m128i reverse(__m128i v) {
     v = _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3));
     v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1));
     return _mm_shufflehi_epi16(v, _MM_SHUFFLE(2, 3, 0, 1));
@@ -38,7 +40,7 @@ inline __m128i reverse(__m128i v) {
 
 // Eight 32-bit values of two registers to 16 bits, saturated; lanes of `overflow` become
 // nonzero where a value did not fit.
-inline __m128i pack_checked(__m128i lo, __m128i hi, __m128i* overflow) {
+ZAU_SSE2_INLINE __m128i pack_checked(__m128i lo, __m128i hi, __m128i* overflow) {
     const __m128i saturated = _mm_packs_epi32(lo, hi);
     const __m128i wrapped = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(lo, 16), 16), _mm_srai_epi32(_mm_slli_epi32(hi, 16), 16));
     *overflow = _mm_or_si128(*overflow, _mm_xor_si128(saturated, wrapped));
@@ -46,19 +48,19 @@ inline __m128i pack_checked(__m128i lo, __m128i hi, __m128i* overflow) {
 }
 
 // a + b and a - b in 16 bits, flagging in `overflow` the lanes whose result does not fit.
-inline __m128i add_checked(__m128i a, __m128i b, __m128i* overflow) {
+ZAU_SSE2_INLINE __m128i add_checked(__m128i a, __m128i b, __m128i* overflow) {
     const __m128i sum = _mm_adds_epi16(a, b);
     *overflow = _mm_or_si128(*overflow, _mm_xor_si128(sum, _mm_add_epi16(a, b)));
     return sum;
 }
-inline __m128i sub_checked(__m128i a, __m128i b, __m128i* overflow) {
+ZAU_SSE2_INLINE __m128i sub_checked(__m128i a, __m128i b, __m128i* overflow) {
     const __m128i difference = _mm_subs_epi16(a, b);
     *overflow = _mm_or_si128(*overflow, _mm_xor_si128(difference, _mm_sub_epi16(a, b)));
     return difference;
 }
 
 // sat16((a + 256) >> 9) for the eight 32-bit values of lo and hi.
-inline __m128i round_to_y(__m128i lo, __m128i hi) {
+ZAU_SSE2_INLINE __m128i round_to_y(__m128i lo, __m128i hi) {
     const __m128i half = _mm_set1_epi32(256);
     return _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(lo, half), 9), _mm_srai_epi32(_mm_add_epi32(hi, half), 9));
 }
@@ -72,7 +74,7 @@ struct Wide {
 // beyond 32 bits, 2^31 (two values -32768 against row 0 of M2, the only row with -32768),
 // comes out of the multiply-add as 0x80000000; with `exact_row0` set it is shifted as 2^31.
 template <int P>
-inline void accumulate_pair(__m128i g, const int16_t* pairs, bool exact_row0, Wide* acc) {
+ZAU_SSE2_INLINE void accumulate_pair(__m128i g, const int16_t* pairs, bool exact_row0, Wide* acc) {
     const __m128i gp = _mm_shuffle_epi32(g, _MM_SHUFFLE(P, P, P, P));
     const __m128i lo = _mm_madd_epi16(gp, load(pairs));
     const __m128i hi = _mm_madd_epi16(gp, load(pairs + 8));
@@ -85,7 +87,7 @@ inline void accumulate_pair(__m128i g, const int16_t* pairs, bool exact_row0, Wi
     acc->hi = _mm_add_epi32(acc->hi, _mm_srai_epi32(hi, 6));
 }
 
-inline Wide matrix_product(__m128i g, const int16_t (*pairs)[16], bool exact_row0) {
+ZAU_SSE2_INLINE Wide matrix_product(__m128i g, const int16_t (*pairs)[16], bool exact_row0) {
     Wide acc{_mm_setzero_si128(), _mm_setzero_si128()};
     accumulate_pair<0>(g, pairs[0], exact_row0, &acc);
     accumulate_pair<1>(g, pairs[1], exact_row0, &acc);
@@ -102,7 +104,7 @@ struct Butterflies {
 };
 
 // Stages 1 and 2 of the fast DCT of the samples, with x[count..31] taken as 0.
-inline Butterflies butterflies(const int16_t* samples, int32_t count, const SynthesisSimdTables& tables) {
+ZAU_SSE2_INLINE Butterflies butterflies(const int16_t* samples, int32_t count, const SynthesisSimdTables& tables) {
     const __m128i limit = _mm_set1_epi16(static_cast<int16_t>(count < 0 ? 0 : (count > 32 ? 32 : count)));
     __m128i x[4];
     for (int32_t k = 0; k < 4; ++k) {
@@ -144,7 +146,7 @@ inline Butterflies butterflies(const int16_t* samples, int32_t count, const Synt
 // Y[k] = -(sum over n of x[n] cos((2n + 1) k pi / 64)), k = 0..31, as y[0..3] (8 values each),
 // from the matrix products A_c, A_d (M2, M4) and A_e, A_f (M2, M4): Y[4m] from A_c, Y[4m + 2]
 // from A_d, Y[4m + 1] from A_e[m] + A_f[m], Y[4m + 3] from A_e[m + 1] + A_f[m] with A_e[8] = 0.
-inline void recombine(const Wide& ac, const Wide& ad, const Wide& ae, const Wide& af, __m128i* y) {
+ZAU_SSE2_INLINE void recombine(const Wide& ac, const Wide& ad, const Wide& ae, const Wide& af, __m128i* y) {
     const __m128i y0 = round_to_y(ac.lo, ac.hi);
     const __m128i y2 = round_to_y(ad.lo, ad.hi);
     const __m128i y1 = round_to_y(_mm_add_epi32(ae.lo, af.lo), _mm_add_epi32(ae.hi, af.hi));
@@ -162,24 +164,23 @@ inline void recombine(const Wide& ac, const Wide& ad, const Wide& ae, const Wide
     y[3] = _mm_unpackhi_epi32(y01_hi, y23_hi);
 }
 
-// The new V vector at ring[o..o + 63] (o a multiple of 64): V[0..15] = -Y[16..31] (saturated),
+// The new V vector from Y, eight registers of eight values: V[0..15] = -Y[16..31] (saturated),
 // V[16] = 0, V[17..47] = Y[31..1], V[48..63] = Y[0..15].
-inline void store_v(const __m128i* y, int16_t* ring, int32_t o) {
-    int16_t* v = ring + o;
+ZAU_SSE2_INLINE void v_vector(const __m128i* y, __m128i* v) {
     const __m128i zero = _mm_setzero_si128();
-    store(v, _mm_subs_epi16(zero, y[2]));
-    store(v + 8, _mm_subs_epi16(zero, y[3]));
+    v[0] = _mm_subs_epi16(zero, y[2]);
+    v[1] = _mm_subs_epi16(zero, y[3]);
     // z = Y[1..31] followed by 0; V[16 + k] = z[31 - k].
     const __m128i z0 = _mm_or_si128(_mm_srli_si128(y[0], 2), _mm_slli_si128(y[1], 14));
     const __m128i z1 = _mm_or_si128(_mm_srli_si128(y[1], 2), _mm_slli_si128(y[2], 14));
     const __m128i z2 = _mm_or_si128(_mm_srli_si128(y[2], 2), _mm_slli_si128(y[3], 14));
     const __m128i z3 = _mm_srli_si128(y[3], 2);
-    store(v + 16, reverse(z3));
-    store(v + 24, reverse(z2));
-    store(v + 32, reverse(z1));
-    store(v + 40, reverse(z0));
-    store(v + 48, y[0]);
-    store(v + 56, y[1]);
+    v[2] = reverse(z3);
+    v[3] = reverse(z2);
+    v[4] = reverse(z1);
+    v[5] = reverse(z0);
+    v[6] = y[0];
+    v[7] = y[1];
 }
 
 }  // namespace sse2
