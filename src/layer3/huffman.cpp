@@ -14,45 +14,66 @@ namespace {
 
 constexpr int32_t kReaderBits = kBitReaderWords * 32;
 
-// A bit position in the reader's buffer, counted from its first bit. It never leaves the
-// buffer: moves are clamped to its bits, and lookahead past the last word reads zeros.
-struct BitCursor {
-    const uint32_t* words;
-    int32_t pos;
+// The reader's bits from a position on, up to 64 of them held in a register. It never reads
+// outside the buffer: words past the last one read as zeros, and the position it hands back
+// is clamped to the buffer's bits.
+class BitCursor {
+public:
+    BitCursor(const uint32_t* words, int32_t position) : words_(words) { seek(position); }
 
-    uint32_t word_at(int32_t index) const { return index < kBitReaderWords ? words[index] : 0; }
+    int32_t position() const { return next_word_ * 32 - count_; }
 
-    // The next n bits (1..25) without consuming them.
-    uint32_t peek(int32_t n) const {
-        const int32_t index = pos >> 5;
-        const uint64_t pair = (uint64_t{word_at(index)} << 32) | word_at(index + 1);
-        return static_cast<uint32_t>((pair << (pos & 31)) >> (64 - n));
+    void seek(int32_t position) {
+        if (position < 0) position = 0;
+        if (position > kReaderBits - 1) position = kReaderBits - 1;
+        next_word_ = position >> 5;
+        cache_ = 0;
+        count_ = 0;
+        fill();
+        consume(position & 31);
     }
 
-    void move(int32_t n) {
-        pos += n;
-        if (pos < 0) pos = 0;
-        if (pos > kReaderBits - 1) pos = kReaderBits - 1;
+    // Makes at least 33 bits available.
+    void fill() {
+        while (count_ <= 32) {
+            const uint32_t word = next_word_ < kBitReaderWords ? words_[next_word_] : 0;
+            cache_ |= uint64_t{word} << (32 - count_);
+            ++next_word_;
+            count_ += 32;
+        }
+    }
+
+    // The next n bits (1..32, no more than are available) without consuming them.
+    uint32_t peek(int32_t n) const { return static_cast<uint32_t>(cache_ >> (64 - n)); }
+
+    void consume(int32_t n) {
+        cache_ <<= n;
+        count_ -= n;
     }
 
     uint32_t read(int32_t n) {
         const uint32_t value = peek(n);
-        move(n);
+        consume(n);
         return value;
     }
+
+    void store(BitReader* reader) const {
+        int32_t pos = position();
+        if (pos > kReaderBits - 1) pos = kReaderBits - 1;
+        reader->word_pos = reader->word_begin + (pos >> 5);
+        reader->bit_index = 31 - (pos & 31);
+    }
+
+private:
+    const uint32_t* words_;
+    uint64_t cache_ = 0;  // the next count_ bits, most significant first
+    int32_t count_ = 0;
+    int32_t next_word_ = 0;
 };
-
-BitCursor cursor_of(const BitReader* reader) {
-    return {reader->word_begin, bits_consumed(reader)};
-}
-
-void store_cursor(const BitCursor& cursor, BitReader* reader) {
-    reader->word_pos = reader->word_begin + (cursor.pos >> 5);
-    reader->bit_index = 31 - (cursor.pos & 31);
-}
 
 // An escaped value: 15 plus linbits bits, then its sign.
 int32_t read_escaped(BitCursor& cursor, int32_t linbits) {
+    cursor.fill();
     const uint32_t bits = cursor.read(linbits + 1);
     const int32_t value = 15 + static_cast<int32_t>(bits >> 1);
     return bits & 1 ? -value : value;
@@ -70,13 +91,14 @@ void decode_big_values(BitCursor& cursor, int32_t table_select, int16_t* dest, i
     const uint16_t* first = table + 2;
     const int32_t linbits = huffman_linbits[table_select];
     for (int32_t i = 0; i + 1 < count; i += 2) {
+        cursor.fill();
         uint32_t entry = first[cursor.peek(w0)];
         if ((entry & 15) == 0) {
-            cursor.move(w0);
+            cursor.consume(w0);
             const uint16_t* sub = first + (1 << w0) + 2 * (entry >> 4);
             entry = sub[2 + cursor.peek(sub[0])];
         }
-        cursor.move(static_cast<int32_t>(entry & 15));
+        cursor.consume(static_cast<int32_t>(entry & 15));
         if (entry == kHuffmanNoCode) continue;
         int32_t x = static_cast<int16_t>(entry) >> 10;
         int32_t y = static_cast<int16_t>(entry << 6) >> 10;
@@ -105,9 +127,10 @@ int32_t decode_count1(BitCursor& cursor, int32_t table_select, int16_t* values, 
     int32_t i = start;
     int32_t r = remaining_bits;
     while (i < kGranuleLines && r > 0) {
+        cursor.fill();
         const uint32_t entry = first[cursor.peek(w0)];
         const int32_t length = static_cast<int32_t>(entry & 15);
-        cursor.move(length);
+        cursor.consume(length);
         r -= length;
         if (entry == kHuffmanNoCode) break;
         const int16_t quad[4] = {static_cast<int16_t>(static_cast<int16_t>(entry) >> 10),
@@ -120,7 +143,7 @@ int32_t decode_count1(BitCursor& cursor, int32_t table_select, int16_t* values, 
         i += 4;
     }
     if (r != 0) {
-        cursor.move(r);
+        cursor.seek(cursor.position() + r);
         // Data that ran past the granule/channel loses its last quadruple (or, if there was
         // none, its last four big values); the end position never goes below 0.
         if (r < 0) i = i >= 4 ? i - 4 : 0;
@@ -165,7 +188,7 @@ int32_t huffman_decode(AudioStream* stream, int32_t gr, int32_t ch) {
     if (region2 > big_count) region2 = big_count;
 
     BitReader* reader = stream->bit_reader;
-    BitCursor cursor = cursor_of(reader);
+    BitCursor cursor(reader->word_begin, bits_consumed(reader));
     int16_t* values = stream->huff_values[ch];
     decode_big_values(cursor, si.table_select[gr][ch][0], values, region1);
     decode_big_values(cursor, si.table_select[gr][ch][1], values + region1, region2 - region1);
@@ -177,8 +200,8 @@ int32_t huffman_decode(AudioStream* stream, int32_t gr, int32_t ch) {
     for (int32_t g = 0; g <= gr; ++g) {
         for (int32_t c = 0; c < stream->frame.nch && (g < gr || c <= ch); ++c) end += si.part2_3_length[g][c];
     }
-    const int32_t count = decode_count1(cursor, si.count1table_select[gr][ch], values, big_count, end - cursor.pos);
-    store_cursor(cursor, reader);
+    const int32_t count = decode_count1(cursor, si.count1table_select[gr][ch], values, big_count, end - cursor.position());
+    cursor.store(reader);
     stream->nonzero_count[ch] = count;
     return count;
 }
