@@ -26,6 +26,7 @@ public:
     bool inspect();
     // Whether the data holds frames that follow each other (after inspect).
     bool has_frames() const { return has_first_; }
+    int64_t first_frame_offset() const { return first_.offset; }
     int64_t size() const { return data_->size(); }
     std::string read_failure() const { return data_->failure(); }
 

@@ -400,9 +400,11 @@ std::unique_ptr<ZauSource> open_container_source(const char* path, bool require_
     AVFormatContext* format = nullptr;
     int r = avformat_open_input(&format, url.c_str(), nullptr, &options);
     av_dict_free(&options);
+    // When the container is only a guess (require_audio), any failure means that the data is
+    // neither MPEG audio nor a container.
     if (r < 0) {
-        *code = r == AVERROR_INVALIDDATA ? ZAUSOURCE_ERR_NO_AUDIO : ZAUSOURCE_ERR_CONTAINER;
-        *message = r == AVERROR_INVALIDDATA ? "no MPEG audio stream found" : "cannot open as a container: " + av_message(r);
+        *code = require_audio ? ZAUSOURCE_ERR_NO_AUDIO : ZAUSOURCE_ERR_CONTAINER;
+        *message = require_audio ? "no MPEG audio stream found" : "cannot open as a container: " + av_message(r);
         return nullptr;
     }
     if (require_audio && format->probe_score < kConfidentProbeScore) {

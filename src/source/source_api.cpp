@@ -1,4 +1,5 @@
 // The C interface of zausource.
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -87,17 +88,22 @@ ZauSource* zausource_container_open(const char* path, ZauSourceError* error) {
     return guarded_open(path, error, [&]() -> ZauSource* { return open_container(path, false, error).release(); });
 }
 
+// Data that starts with frames is an elementary stream. Frames found further in may be the
+// payload of a container's packets, so a container that libavformat recognises with
+// confidence (other than its own elementary MPEG audio format) comes first then.
 ZauSource* zausource_open(const char* path, ZauSourceError* error) {
     return guarded_open(path, error, [&]() -> ZauSource* {
         Opened file = open_file(path, error);
         if (!file.source) return nullptr;
-        if (file.source->has_frames()) return file.source.release();
+        if (file.source->has_frames() && file.source->first_frame_offset() == 0) return file.source.release();
         if (file.source->size() == 0) {
             set_error(error, ZAUSOURCE_ERR_EMPTY, file.file_size == 0 ? "empty file" : "no audio data beside the tags");
             return nullptr;
         }
         ZauSourceError container_error{};
         std::unique_ptr<ZauSource> container = open_container(path, true, &container_error);
+        if (container && std::strcmp(container->format_name(), "mp3") != 0) return container.release();
+        if (file.source->has_frames()) return file.source.release();
         if (container) return container.release();
         if (container_error.code == ZAUSOURCE_ERR_NO_CONTAINERS) {
             set_error(error, ZAUSOURCE_ERR_NO_AUDIO, "no MPEG audio stream found");

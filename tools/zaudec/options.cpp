@@ -52,7 +52,6 @@ void check_consistency(const Options& o, bool format_given) {
     if (o.raw_frames && format_given) throw UsageError("--type does not apply to --raw-frames");
     if (!std::isfinite(o.start) || o.start < 0) throw UsageError("--start must be 0 or more seconds");
     if (o.duration && (!std::isfinite(*o.duration) || *o.duration <= 0)) throw UsageError("--duration must be more than 0 seconds");
-    if (o.rate != 0 && (o.rate < 1 || o.rate > 48000)) throw UsageError("--rate must lie between 1 and 48000 Hz");
     if (o.jobs < 1) throw UsageError("-j must be at least 1");
 }
 
@@ -74,7 +73,7 @@ std::optional<Options> parse_options(int argc, char** argv) {
     app.add_option("--stream", stream, "Decode the MPEG audio stream with this id (e.g. 0x1C1)");
     app.add_option("--start", o.start, "Begin at this time, in seconds");
     app.add_option("--duration", o.duration, "Write at most this many seconds");
-    app.add_option("--rate", o.rate, "Convert to this sampling rate (1 to 48000 Hz)");
+    CLI::Option* rate = app.add_option("--rate", o.rate, "Convert to this sampling rate (1 to 48000 Hz)");
     app.add_flag("--raw-frames", o.raw_frames, "Write the compressed frames instead of PCM");
     bool no_gapless = false;
     app.add_flag("--no-gapless", no_gapless, "Keep the encoder's info frame, delay and padding");
@@ -92,6 +91,7 @@ std::optional<Options> parse_options(int argc, char** argv) {
         throw UsageError(e.what());
     }
     o.gapless = !no_gapless;
+    if (rate->count() > 0 && (o.rate < 1 || o.rate > 48000)) throw UsageError("--rate must lie between 1 and 48000 Hz");
     const bool format_given = !type.empty();
     if (format_given) {
         const auto found = kFormatNames.find(type);

@@ -69,6 +69,10 @@ std::string info_report(const std::string& path, const Options& options) {
     report += line("duration", format_text("%.3f s", duration) + " (" + std::to_string(samples) + " samples" +
                                    (has_info_frame && options.gapless ? ", gapless" : "") + ")");
     report += line("frames", std::to_string(audio_frames));
+    ZauSourceFrameScan scan{};
+    if (zausource_scan_frames(input.source(), &scan) == 0 && scan.truncated) {
+        report += line("damage", "truncated: the data ends inside a frame");
+    }
     if (has_info_frame) {
         std::string info = encoder.encoder[0] ? encoder.encoder : "Xing";
         if (encoder.encoder_delay >= 0) {

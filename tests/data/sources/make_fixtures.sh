@@ -24,3 +24,8 @@ $ff -f lavfi -i "sine=frequency=440:sample_rate=11025:duration=1" -c:a libmp3lam
 $ff -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=1.5" \
     -itsoffset 0.25 -f lavfi -i "sine=frequency=1500:sample_rate=48000:duration=1.5" \
     -map 0:a -map 1:a -c:a mp2 -b:a:0 64k -b:a:1 128k -ac:a:0 1 -ac:a:1 2 -f mpeg two_streams.mpg
+
+# A transport stream with one MPEG audio stream (no PES id of its own in libavformat's terms:
+# it becomes 0x1C0) beside a second, AC-3, audio stream: 1 s each.
+$ff -f lavfi -i "sine=frequency=880:sample_rate=32000:duration=1" -f lavfi -i "sine=frequency=300:sample_rate=48000:duration=1" \
+    -map 0:a -map 1:a -c:a:0 mp2 -b:a:0 48k -c:a:1 ac3 -b:a:1 64k -f mpegts one_mpeg_one_ac3.ts
