@@ -2,8 +2,11 @@
 // the header latch, frame lengths and main-data offsets.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "api/audio_stream.h"
 #include "support/frame_builder.h"
+#include "support/stream_frames_rest.h"
 #include "support/test_support.h"
 
 using namespace zau_test;
@@ -85,6 +88,28 @@ TEST(FrameFinder, FrameLengthsAndMainDataOffsets) {
         EXPECT_EQ(zauGetNextAudioFrame(memory.stream(), &frame), ZAU_ERR_END_OF_DATA);
         EXPECT_EQ(memory.stream()->header.frames_decoded, 2);
     }
+}
+
+TEST(FrameFinder, FalseFreeFormatHeaderInFrameDataDoesNotFreezeTheLatch) {
+    const std::string dir = vectors_dir();
+    ZAU_REQUIRE_DIR(dir);
+    // Byte 13992 of l3-he_48khz lies inside a frame whose data hold the bytes FF FA 00 00 at
+    // 14006: a free-format header of another sampling rate. After the move the finder must
+    // resynchronise at once and deliver the frames that follow.
+    const auto bytes = read_file(dir + "/conformance/l3-he_48khz.bit");
+    MemoryStream memory(bytes);
+    AudioFrame* frame = nullptr;
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(zauGetNextAudioFrame(memory.stream(), &frame), 0);
+    RatePosition position{};
+    const int64_t offset = 13992;
+    std::memcpy(position.bytes, &offset, sizeof offset);
+    ASSERT_EQ(zauSetRateAudioPosition(memory.stream(), position), 0);
+    int32_t frames = 0;
+    while (zauGetNextAudioFrame(memory.stream(), &frame) == 0) ++frames;
+    int32_t frames_after_offset = 0;
+    for (const FrameSpan& span : frame_spans(bytes)) frames_after_offset += span.offset > size_t(offset) ? 1 : 0;
+    ASSERT_GT(frames_after_offset, 50);
+    EXPECT_GE(frames, frames_after_offset - 2);
 }
 
 }  // namespace

@@ -26,7 +26,12 @@ struct AudioStream {
     int32_t connected;
     int32_t stream_kind;
     int32_t header_rate;  // Hz of the last accepted header; 0 before the first
-    int32_t skipping_free_format;  // 1 from a free-format header matching the latch to the next match
+    // Skipping a free-format frame: active from a free-format header that matches a latch that
+    // no mismatch has replaced since set-up, reset or the last accepted frame (latch_replaced),
+    // for the bytes of the budget.
+    int32_t free_format_active;
+    int32_t free_format_budget;
+    int32_t latch_replaced;
 
     float conv_source_rate;
     float conv_target_rate;

@@ -24,6 +24,8 @@ int32_t decoder_common(AudioStream* stream) {
     std::memset(stream->synth_ring, 0, sizeof stream->synth_ring);
     std::memset(stream->imdct_overlap, 0, sizeof stream->imdct_overlap);
     stream->header.frames_decoded = 0;
+    stream->free_format_active = 0;
+    stream->latch_replaced = 0;
     if (stream->system_setting == 0) stream->system_setting = 2;
     bits_reset(stream->bit_reader);
     window_reset(stream->window);

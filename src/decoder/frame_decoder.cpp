@@ -61,40 +61,63 @@ void compute_lengths(FrameHeader& header, int32_t bitrate, int32_t rate, int32_t
     }
 }
 
-// Runs the candidate tests on h: true when it is accepted.
-bool accept_candidate(AudioStream* stream, uint32_t h) {
+// Free format: a frame whose header matches the latch but carries bit rate index 0 is skipped
+// up to the next header that matches. Its data may hold false syncs; a mismatch among them must
+// not unlatch, or the next false sync would become the latch and be accepted as a frame. The
+// skip lasts at most the longest frame length after the free-format header, and only a latch
+// that has stood since set-up, reset or the last accepted frame starts it: a free-format
+// header that a false sync latched anew after a mismatch is itself likely false.
+void follow_free_format_skip(AudioStream* stream, int32_t scanned) {
+    if (!stream->free_format_active) return;
+    stream->free_format_budget -= scanned;
+    if (stream->free_format_budget <= 0) stream->free_format_active = 0;
+}
+
+void free_format_header_seen(AudioStream* stream) {
+    if (stream->latch_replaced) return;
+    stream->free_format_active = 1;
+    stream->free_format_budget = kMaxFrameLength;
+}
+
+void unlatch(AudioStream* stream) {
+    stream->header.fixed_header = 0;
+    stream->latch_replaced = 1;
+}
+
+// Runs the candidate tests on h, found after scanning `scanned` bytes: true when it is accepted.
+bool accept_candidate(AudioStream* stream, uint32_t h, int32_t scanned) {
     FrameHeader& header = stream->header;
+    follow_free_format_skip(stream, scanned);
     if (header.fixed_header == 0) header.fixed_header = h & kFixedHeaderMask;
     if ((h & kFixedHeaderMask) != header.fixed_header) {
-        // Inside a skipped free-format frame, a mismatch is a false sync in its data: it must
-        // not unlatch, or the next false sync would become the latch and be accepted.
-        if (!stream->skipping_free_format) header.fixed_header = 0;
+        if (!stream->free_format_active) unlatch(stream);
         return false;
     }
-    stream->skipping_free_format = 0;
     store_header_fields(stream, h);
     if (header.layer == 0 || header.bitrate_index == 15) {
-        header.fixed_header = 0;
+        unlatch(stream);
         return false;
     }
-    if (header.bitrate_index == 0) {  // free format: skipped up to the next match, the latch stays
-        stream->skipping_free_format = 1;
+    if (header.bitrate_index == 0) {
+        free_format_header_seen(stream);
         return false;
     }
+    stream->free_format_active = 0;
     const int32_t bitrate = header_bitrate(header.version_id, header.layer, header.bitrate_index);
     const int32_t rate = header_sampling_rate(header.version_id, header.sampling_frequency);
     stream->frame.bitrate = bitrate;
     stream->frame.sampling_rate = rate;
     stream->header_rate = rate;
     if (rate == 0) {
-        header.fixed_header = 0;
+        unlatch(stream);
         return false;
     }
     compute_lengths(header, bitrate, rate, stream->frame.nch);
     if (header.frame_length < header.side_info_length + 4) {
-        header.fixed_header = 0;
+        unlatch(stream);
         return false;
     }
+    stream->latch_replaced = 0;
     return true;
 }
 
@@ -109,7 +132,10 @@ int32_t find_frame(AudioStream* stream) {
     } else {
         window_seek(window, window->history->header_pos[0] + header.frame_length);
     }
-    while (!accept_candidate(stream, window_next_header(window))) {
+    for (;;) {
+        int32_t scanned = 0;
+        const uint32_t h = window_next_header(window, &scanned);
+        if (accept_candidate(stream, h, scanned)) break;
     }
     if (header.frame_length >= kMaxFrameLength) return ZAU_ERR_UNSUPPORTED_STREAM;
     ++header.frames_decoded;

@@ -89,14 +89,17 @@ int32_t window_sync(InputWindow* window) {
     return window_tell(window);
 }
 
-uint32_t window_next_header(InputWindow* window) {
+uint32_t window_next_header(InputWindow* window, int32_t* scanned) {
+    int32_t count = 0;
     for (;;) {
-        while (next_byte(window) != 0xFF) {
-        }
+        ++count;
+        if (next_byte(window) != 0xFF) continue;
         uint32_t b = next_byte(window);
+        ++count;
         if (b < 0xE0) continue;
         uint32_t c = next_byte(window);
         uint32_t d = next_byte(window);
+        if (scanned) *scanned = count + 2;
         return 0xFF000000u | (b << 16) | (c << 8) | d;
     }
 }

@@ -21,7 +21,8 @@ void window_free(InputWindow* window);
 void window_reset(InputWindow* window);
 int32_t window_refill(InputWindow* window);
 int32_t window_sync(InputWindow* window);
-uint32_t window_next_header(InputWindow* window);
+// The next candidate header; *scanned (when given) receives the bytes read to find it.
+uint32_t window_next_header(InputWindow* window, int32_t* scanned = nullptr);
 int32_t window_seek(InputWindow* window, int32_t position);
 int32_t window_skip(InputWindow* window, int32_t count);
 
