@@ -30,11 +30,13 @@ struct Channel {
     }
 };
 
-enum class Input { random, quiet, moderate, extremes, pair_minimum, alternating };
+enum class Input { random, quiet, moderate, graded, high_pair, extremes, pair_minimum, alternating };
 
 // A slot of input of the given kind. Loud kinds (random, extremes, alternating) push the DCT's
 // butterflies beyond 16 bits, where the SIMD variants hand the slot to the plain code; quiet and
-// moderate ones stay inside. `extremes` mixes full-scale values of both signs and zero;
+// moderate ones stay inside; graded slots (each of its own loudness) and high_pair (one loud
+// pair of subbands around the middle, where the stage-1 factors are largest) land on both sides
+// of that edge, often just beyond it. `extremes` mixes full-scale values of both signs and zero;
 // `pair_minimum` makes butterfly values of exactly -32768 in adjacent pairs, which meet row 0
 // of M2 in the one product pair that reaches 2^31; `alternating` flips the sign of full scale
 // from subband to subband.
@@ -46,12 +48,17 @@ Slot make_slot(Input kind, std::mt19937& rng) {
     std::uniform_int_distribution<int32_t> positive(0, 3000);
     std::uniform_int_distribution<int32_t> pick(0, 2);
     const bool flip = pick(rng) == 0;
+    std::uniform_int_distribution<int32_t> loudness(100, 20000);
+    const int32_t level = loudness(rng);
+    std::uniform_int_distribution<int32_t> graded(-level, level);
     for (int32_t i = 0; i < 32; ++i) {
         switch (kind) {
             case Input::random: x[i] = static_cast<int16_t>(any(rng)); break;
             case Input::quiet: x[i] = static_cast<int16_t>(small(rng)); break;
             case Input::moderate: x[i] = static_cast<int16_t>(i < 8 ? medium(rng) : small(rng) / 4); break;
             case Input::extremes: x[i] = static_cast<int16_t>(pick(rng) == 0 ? -32768 : (pick(rng) == 0 ? 32767 : 0)); break;
+            case Input::graded: x[i] = static_cast<int16_t>(graded(rng)); break;
+            case Input::high_pair: x[i] = static_cast<int16_t>(i >= 12 && i < 20 ? graded(rng) / 2 : 0); break;
             case Input::pair_minimum: break;
             case Input::alternating: x[i] = static_cast<int16_t>(((i & 1) != flip) ? -32768 : 32767); break;
         }
@@ -91,8 +98,8 @@ protected:
 // two channels run side by side from a cleared history and must agree on every output sample
 // and on the whole history after every slot.
 TEST_P(SynthesisSimd, MatchesPlainCode) {
-    const Input kinds[] = {Input::random,   Input::quiet,        Input::moderate,
-                           Input::extremes, Input::pair_minimum, Input::alternating};
+    const Input kinds[] = {Input::random,   Input::quiet,        Input::moderate,   Input::graded,
+                           Input::high_pair, Input::extremes, Input::pair_minimum, Input::alternating};
     for (const Input kind : kinds) {
         std::mt19937 rng(1234 + static_cast<uint32_t>(kind));
         Channel plain{zau::synthesis_variant(SynthesisVariant::plain)};

@@ -140,7 +140,8 @@ ZAU_SSE2_INLINE Butterflies butterflies(const int16_t* samples, int32_t count, c
     const __m128i d = sub_checked(b_lo, rb, &overflow);
     const __m128i e = add_checked(bp_lo, rbp, &overflow);
     const __m128i f = sub_checked(bp_lo, rbp, &overflow);
-    return {c, d, e, f, _mm_movemask_epi8(overflow) != 0};
+    const bool any_overflow = _mm_movemask_epi8(_mm_cmpeq_epi8(overflow, _mm_setzero_si128())) != 0xFFFF;
+    return {c, d, e, f, any_overflow};
 }
 
 // Y[k] = -(sum over n of x[n] cos((2n + 1) k pi / 64)), k = 0..31, as y[0..3] (8 values each),
