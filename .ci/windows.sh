@@ -18,11 +18,16 @@ if [ ${#missing[@]} -gt 0 ]; then
     apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-# wine's diagnostics off; no Mono or Gecko installer while the prefix is made. The wineserver
-# that the tests start is waited for at the end, so that nothing is left running.
+# wine's diagnostics off; the prefix is the one the preset's tests use (build/windows/wine).
+# Its wineserver runs for the whole test run, and wineboot makes the prefix (without a Mono or
+# Gecko installer) and starts wine's services under it with their output in a log: so no test
+# start waits for a server or services to come up, and no service holds a test's output open.
+# The server, and the services with it, are stopped at the end.
 export WINEDEBUG=-all
-trap 'wineserver -w || true' EXIT
-WINEDLLOVERRIDES="mscoree,mshtml=" wineboot --init
-wineserver -w
+export WINEPREFIX="$PWD/build/windows/wine"
+mkdir -p "$WINEPREFIX"
+wineserver -p
+trap 'wineserver -k || true' EXIT
+WINEDLLOVERRIDES="mscoree,mshtml=" wineboot --init </dev/null >build/windows/wineboot.log 2>&1
 
 time cmake --workflow --preset windows

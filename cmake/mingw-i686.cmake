@@ -27,8 +27,9 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
 
-# wine's own diagnostics (fixme and warning lines) are turned off, so that a test's output is
-# the test's.
+# The tests run in a wine prefix of the build's own (<build>/wine, made by wine on first use or
+# by .ci/windows.sh), so that no other user of wine on the machine disturbs them; wine's own
+# diagnostics (fixme and warning lines) are off, so that a test's output is the test's.
 find_program(ZAU_WINE wine REQUIRED)
 find_program(ZAU_ENV env REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${ZAU_ENV} WINEDEBUG=-all ${ZAU_WINE})
+set(CMAKE_CROSSCOMPILING_EMULATOR ${ZAU_ENV} WINEDEBUG=-all WINEPREFIX=${CMAKE_BINARY_DIR}/wine ${ZAU_WINE})
