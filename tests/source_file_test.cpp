@@ -236,7 +236,9 @@ TEST(FileSourceOpen, NamesWhyAFileCannotBeRead) {
     const Case cases[] = {
         {dir.path() + "/missing.mp3", ZAUSOURCE_ERR_OPEN, "cannot open: No such file or directory"},
         {dir.path(), ZAUSOURCE_ERR_NOT_A_FILE, "is a directory"},
+#ifndef _WIN32  // a device file; Windows has no path that its file system reports as one
         {"/dev/null", ZAUSOURCE_ERR_NOT_A_FILE, "not a regular file"},
+#endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
