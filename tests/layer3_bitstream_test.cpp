@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "input/escape.h"
+#include "layer3/band_tables.h"
 #include "layer3/main_data.h"
 #include "layer3/scalefactors.h"
 #include "layer3/side_info.h"
@@ -14,6 +15,27 @@ using namespace zau;
 using zau_test::BitWriter;
 
 namespace {
+
+// ---- scale factor bands --------------------------------------------------------------------
+
+TEST(BandTables, RowsRiseToTheGranuleWithEvenLongBands) {
+    for (int32_t row = 0; row < 12; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(long_band_start[row][0], 0);
+        EXPECT_EQ(long_band_start[row][22], 576);
+        EXPECT_EQ(short_band_start[row][0], 0);
+        EXPECT_EQ(short_band_start[row][13], 192);
+        for (int32_t band = 0; band < 22; ++band) {
+            const int32_t width = long_band_start[row][band + 1] - long_band_start[row][band];
+            EXPECT_GT(width, 0) << band;
+            EXPECT_EQ(width % 2, 0) << "long band " << band << " (mid/side takes lines in pairs)";
+        }
+        for (int32_t band = 0; band < 13; ++band) EXPECT_GT(short_band_start[row][band + 1], short_band_start[row][band]);
+        // Mixed blocks switch to short bands at line 36: long band 8 (MPEG-1) or 6 (LSF), short band 3.
+        EXPECT_EQ(long_band_start[row][row >= 9 ? 8 : 6], 36);
+        EXPECT_EQ(3 * short_band_start[row][3], 36);
+    }
+}
 
 // ---- side information ---------------------------------------------------------------------
 
