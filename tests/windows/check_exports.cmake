@@ -6,6 +6,16 @@ if(failed)
     message(FATAL_ERROR "${OBJDUMP} -p ${DLL} failed")
 endif()
 
+# The DLL's own name, and no entry without a name (an ordinal-only export is in the address
+# table but not in the name table).
+if(NOT dump MATCHES "\nName[ \t]+[0-9a-fA-F]+ zauam6\\.dll\n")
+    message(FATAL_ERROR "${DLL} does not call itself zauam6.dll")
+endif()
+if(NOT dump MATCHES "Number in:\n\tExport Address Table[ \t]+([0-9a-fA-F]+)\n")
+    message(FATAL_ERROR "${DLL}: no export address table count")
+endif()
+math(EXPR address_count "0x${CMAKE_MATCH_1}")
+
 # The name table: lines "\t[ N] name" after the "[Ordinal/Name Pointer] Table" line.
 string(FIND "${dump}" "[Ordinal/Name Pointer] Table" start)
 if(start EQUAL -1)
@@ -30,6 +40,10 @@ endforeach()
 list(LENGTH declared declared_count)
 if(NOT declared_count EQUAL 35)
     message(FATAL_ERROR "expected 35 functions in ${HEADER}, found ${declared_count}")
+endif()
+list(LENGTH exported exported_count)
+if(NOT address_count EQUAL exported_count)
+    message(FATAL_ERROR "${DLL} exports ${address_count} entries, ${exported_count} of them by name")
 endif()
 list(SORT exported)
 list(SORT declared)
