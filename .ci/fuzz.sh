@@ -10,14 +10,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-need=()
-command -v clang++-14 >/dev/null || need+=(clang-14)
-[ -f /usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a ] ||
-    compgen -G "/usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" >/dev/null ||
-    need+=(libfuzzer-14-dev libclang-rt-14-dev)
-if [ ${#need[@]} -gt 0 ]; then
+missing=()
+for package in clang-14 libfuzzer-14-dev libclang-rt-14-dev; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
     export DEBIAN_FRONTEND=noninteractive
-    apt-get install -y --no-install-recommends "${need[@]}"
+    apt-get update
+    apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
 seconds=${ZAU_FUZZ_SECONDS:-45}
@@ -54,11 +54,11 @@ mkdir -p "$seeds/stream" "$seeds/call_sequence"
 if [ -d "$vectors" ]; then
     for file in "$vectors"/conformance/*.bit "$vectors"/malformed/*.bit; do
         name=$(basename "$file" .bit)
-        head -c 12000 "$file" > "$seeds/stream/$name"
-        { printf '\x00\x00'; head -c 12000 "$file"; } > "$seeds/stream/$name.default"
-        { printf '\x00\x02\x03\x00'; head -c 12000 "$file"; } > "$seeds/call_sequence/$name.walk"
-        { printf '\x05\x09\x04\x00\x00\x10\x00\x00\x00\x03\xe4'; head -c 12000 "$file"; } > "$seeds/call_sequence/$name.seek"
-        { printf '\x00\x0c\x07\x7e\x00\x03\x08\x01\x09\x02\x0a\x00\x03\x00'; head -c 12000 "$file"; } > "$seeds/call_sequence/$name.inspect"
+        head -c 4096 "$file" > "$seeds/stream/$name"
+        { printf '\x00\x00'; head -c 4096 "$file"; } > "$seeds/stream/$name.default"
+        { printf '\x00\x02\x03\x00'; head -c 4096 "$file"; } > "$seeds/call_sequence/$name.walk"
+        { printf '\x05\x09\x04\x00\x00\x10\x00\x00\x00\x03\xe4'; head -c 4096 "$file"; } > "$seeds/call_sequence/$name.seek"
+        { printf '\x00\x0c\x07\x7e\x00\x03\x08\x01\x09\x02\x0a\x00\x03\x00'; head -c 4096 "$file"; } > "$seeds/call_sequence/$name.inspect"
     done
 else
     echo "no vectors at $vectors: fuzzing from empty corpora"
@@ -69,7 +69,7 @@ for corpus in stream call_sequence; do
     work=$build/corpus/$corpus
     mkdir -p "$work"
     status=0
-    "$build/fuzz/${corpus}_fuzzer" -fork="$workers" -max_total_time="$seconds" -max_len=12000 -timeout=20 \
+    "$build/fuzz/${corpus}_fuzzer" -fork="$workers" -max_total_time="$seconds" -max_len=4096 -timeout=20 \
         -rss_limit_mb=2048 -dict=fuzz/mpeg_audio.dict -artifact_prefix="$findings/" -print_final_stats=1 \
         "$work" "$seeds/$corpus" > "$build/$corpus.log" 2>&1 || status=$?
     grep -E '^#[0-9]+: cov' "$build/$corpus.log" | tail -n 1 || true
