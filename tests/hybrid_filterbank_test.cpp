@@ -13,6 +13,7 @@
 #include "layer3/requantize.h"
 #include "synthesis/hybrid_filterbank.h"
 #include "synthesis/imdct.h"
+#include "synthesis/polyphase.h"
 #include "synthesis/imdct_window.h"
 
 namespace {
@@ -175,9 +176,11 @@ TEST_F(HybridFilterbank, SilenceWritesNothing) {
     }
 }
 
-TEST_F(HybridFilterbank, LoudOutputSaturates) {
+TEST_F(HybridFilterbank, LoudOutputRaisesTheSynthesisHeadroom) {
     // One value in subband 0's lowest line: every slot of subband 0 is a multiple of it, the
-    // first ones far outside the 16-bit range; they are held at the limits.
+    // first ones far outside the 16-bit range. The granule is written 2^h below the subband
+    // scale, h the fewest bits that bring it within range (at most 12; beyond that it is held
+    // at the limits).
     for (const float loud : {3.0e6f, -3.0e6f, 3.0e9f}) {
         SCOPED_TRACE(loud);
         stream_ = std::make_unique<AudioStream>();
@@ -186,13 +189,17 @@ TEST_F(HybridFilterbank, LoudOutputSaturates) {
         float copy[18] = {loud};
         float y[36];
         zau::imdct36(copy, y);
+        double peak = 0;
+        for (int n = 0; n < 18; ++n) peak = std::max(peak, std::fabs(double(y[n] * zau::ImdctWindowTable[0][n])));
+        int headroom = 0;
+        while (headroom < zau::kMaxHeadroom && peak / std::ldexp(1.0, headroom) >= 32767.5) ++headroom;
         zau::hybrid_synthesis(stream_.get(), 0, 0);
+        EXPECT_EQ(stream_->synth_headroom[0], headroom);
         for (int n = 0; n < 18; ++n) {
-            const double v = static_cast<double>(y[n] * zau::ImdctWindowTable[0][n]);
+            const double v = static_cast<double>(y[n] * zau::ImdctWindowTable[0][n]) / std::ldexp(1.0, headroom);
             const double want = std::clamp(std::nearbyint(v), -32768.0, 32767.0);
             EXPECT_EQ(stream_->hybrid_out[0][n][0], want) << "slot " << n;
         }
-        EXPECT_EQ(stream_->hybrid_out[0][0][0], loud > 0 ? 32767 : -32768);
     }
 }
 

@@ -55,6 +55,9 @@ struct AudioStream {
     alignas(32) int16_t stereo_scratch[2][zau::kGranuleLines];
     FrameHeader header;
     int32_t synth_offset[2];
+    // Bits by which a channel's synthesis runs below the subband scale: 0 normally; raised when
+    // Layer III subband samples exceed the 16-bit range, until the next reset.
+    int32_t synth_headroom[2];
     alignas(32) int16_t synth_ring[2][1024];
     alignas(32) float imdct_overlap[2][zau::kGranuleLines];
     int16_t* pcm_write_pos;

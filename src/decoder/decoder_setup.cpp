@@ -21,6 +21,7 @@ namespace {
 // empty reader and window, and one refill when a source is bound.
 int32_t decoder_common(AudioStream* stream) {
     stream->synth_offset[0] = stream->synth_offset[1] = 0;
+    stream->synth_headroom[0] = stream->synth_headroom[1] = 0;
     std::memset(stream->synth_ring, 0, sizeof stream->synth_ring);
     std::memset(stream->imdct_overlap, 0, sizeof stream->imdct_overlap);
     stream->header.frames_decoded = 0;

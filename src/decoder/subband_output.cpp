@@ -21,7 +21,7 @@ void synthesize_subband_slots(AudioStream* stream, int16_t (*values)[2][32], int
     for (int32_t ch = 0; ch < nch; ++ch) {
         int16_t* dest = nch == 1 ? stream->pcm_write_pos : scratch[ch];
         for (int32_t k = 0; k < used; ++k) {
-            synthesize_slot(values[k][ch], count, stream->synth_ring[ch], &stream->synth_offset[ch], dest + kSubbands * k);
+            synthesize_channel_slot(stream, ch, values[k][ch], count, dest + kSubbands * k);
         }
     }
     if (nch == 2) interleave_stereo(scratch[0], scratch[1], stream->pcm_write_pos, used * kSubbands);

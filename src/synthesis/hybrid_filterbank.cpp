@@ -1,10 +1,12 @@
 #include "synthesis/hybrid_filterbank.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "api/audio_stream.h"
 #include "synthesis/imdct.h"
 #include "synthesis/imdct_window.h"
+#include "synthesis/polyphase.h"
 
 namespace zau {
 
@@ -23,8 +25,9 @@ constexpr float kAliasCsPlusCa[8] = {0.34299716f, 0.41001004f, 0.6362512f, 0.801
 constexpr float kFlatWindow[36] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
                                    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 
-// Nearest integer, ties to even, saturated to 16 bits. A subband sample beyond the 16-bit
-// range (twice full scale) is held at the limit rather than wrapped to the opposite sign.
+// Nearest integer, ties to even, saturated to 16 bits. The granule is first brought within the
+// 16-bit range by the channel's synthesis headroom, so that only a granule beyond the largest
+// headroom is held at the limit, never wrapped to the opposite sign.
 inline int16_t round_saturate16(float v) {
     const float limited = v > -32768.0f ? (v < 32767.0f ? v : 32767.0f) : -32768.0f;
     // Adding 1.5 * 2^23 leaves no fraction bits, so the sum is rounded to an integer in the
@@ -38,11 +41,13 @@ using Transform = void (*)(float* in, float* out);
 void long_transform(float* in, float* out) { imdct36(in, out); }
 void short_transform(float* in, float* out) { imdct12x3(in, out); }
 
+using GranuleSlots = float[kSlotsPerGranule][kSubbands];
+
 // Subbands sb and sb + 1 (sb even): transform the ones below `present` (the others
 // contribute zeros), window, add the previous granule's overlap and keep the new one, and
-// negate the odd slots of the odd subband.
+// negate the odd slots of the odd subband, into slots.
 template <Transform transform>
-void subband_pair(AudioStream* stream, int32_t ch, int32_t sb, int32_t present, const float* window) {
+void subband_pair(AudioStream* stream, int32_t ch, int32_t sb, int32_t present, const float* window, GranuleSlots& slots) {
     float y[2][36];
     float* xr = stream->xr[ch];
     for (int32_t half = 0; half < 2; ++half) {
@@ -54,13 +59,37 @@ void subband_pair(AudioStream* stream, int32_t ch, int32_t sb, int32_t present, 
     }
     float* overlap0 = stream->imdct_overlap[ch] + 18 * sb;
     float* overlap1 = overlap0 + 18;
-    int16_t(*out)[kSubbands] = stream->hybrid_out[ch];
     for (int32_t n = 0; n < 18; ++n) {
-        out[n][sb] = round_saturate16(y[0][n] * window[n] + overlap0[n]);
+        slots[n][sb] = y[0][n] * window[n] + overlap0[n];
         overlap0[n] = y[0][18 + n] * window[18 + n];
         const float v = y[1][n] * window[n] + overlap1[n];
-        out[n][sb + 1] = round_saturate16((n & 1) != 0 ? -v : v);
+        slots[n][sb + 1] = (n & 1) != 0 ? -v : v;
         overlap1[n] = y[1][18 + n] * window[18 + n];
+    }
+}
+
+// The headroom (bits) that brings the granule's largest value within the 16-bit range.
+int32_t needed_headroom(const GranuleSlots& slots, int32_t count) {
+    float peak = 0.0f;
+    for (int32_t n = 0; n < kSlotsPerGranule; ++n) {
+        for (int32_t sb = 0; sb < count; ++sb) peak = std::max(peak, std::fabs(slots[n][sb]));
+    }
+    int32_t headroom = 0;
+    while (headroom < kMaxHeadroom && peak >= 32767.5f) {
+        peak *= 0.5f;
+        ++headroom;
+    }
+    return headroom;
+}
+
+// The granule's subband samples at the channel's headroom, which first follows what the granule
+// needs: up at once, and back down as the history allows once the loud part has passed.
+void write_hybrid_out(AudioStream* stream, int32_t ch, const GranuleSlots& slots, int32_t count) {
+    adjust_synthesis_headroom(stream, ch, needed_headroom(slots, count));
+    const float scale = std::ldexp(1.0f, -stream->synth_headroom[ch]);
+    int16_t(*out)[kSubbands] = stream->hybrid_out[ch];
+    for (int32_t n = 0; n < kSlotsPerGranule; ++n) {
+        for (int32_t sb = 0; sb < count; ++sb) out[n][sb] = round_saturate16(slots[n][sb] * scale);
     }
 }
 
@@ -89,6 +118,7 @@ void hybrid_synthesis(AudioStream* stream, int32_t gr, int32_t ch) {
     const int32_t p = std::clamp(stream->prev_subband_count[ch], 0, kSubbands);
     const int32_t m = std::max(n, p);
 
+    GranuleSlots slots;
     int32_t first_short = 0;
     if (block_type != 2 || mixed) {
         // Long subbands: all of them, or subbands 0 and 1 of a mixed block, whose only alias
@@ -98,16 +128,18 @@ void hybrid_synthesis(AudioStream* stream, int32_t gr, int32_t ch) {
         alias_reduce(stream->xr[ch], present);
         for (int32_t sb = 0; sb < long_count; sb += 2) {
             const int32_t row = mixed && sb == 0 ? 0 : window_row(block_type);
-            subband_pair<long_transform>(stream, ch, sb, present, ImdctWindowTable[row]);
+            subband_pair<long_transform>(stream, ch, sb, present, ImdctWindowTable[row], slots);
             first_short = sb + 2;
         }
     }
     if (block_type == 2) {
         for (int32_t sb = first_short; sb < m; sb += 2) {
-            subband_pair<short_transform>(stream, ch, sb, n, kFlatWindow);
+            subband_pair<short_transform>(stream, ch, sb, n, kFlatWindow, slots);
         }
     }
-    stream->subband_count[ch] = (m + 1) & ~1;
+    const int32_t written = (m + 1) & ~1;
+    write_hybrid_out(stream, ch, slots, written);
+    stream->subband_count[ch] = written;
     stream->prev_subband_count[ch] = n;
 }
 

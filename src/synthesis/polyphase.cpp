@@ -4,7 +4,9 @@
 // integer form is the reference that every SIMD variant reproduces bit for bit.
 #include "synthesis/polyphase.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 #include "api/audio_stream.h"
 #include "synthesis/synthesis_matrix.h"
@@ -80,8 +82,9 @@ void store_v(const int16_t* y, int16_t* ring, int32_t o) {
     for (int32_t i = 49; i < 64; ++i) ring[(o + i) & kRingMask] = y[i - 48];
 }
 
-// out[j] = 2 x sum of V x D over the 16 taps of output j; V[k] (newest first) is ring[o + k].
-void window_slot(const int16_t* ring, int32_t o, int16_t* out) {
+// out[j] = 2 x sum of V x D over the 16 taps of output j; V[k] (newest first) is ring[o + k];
+// with headroom the sum is scaled back up by 2^headroom before the final rounding.
+void window_slot(const int16_t* ring, int32_t o, int16_t* out, int32_t headroom) {
     for (int32_t j = 0; j < 32; ++j) {
         int32_t acc = 0;
         for (int32_t tap = 0; tap < 8; ++tap) {
@@ -90,13 +93,14 @@ void window_slot(const int16_t* ring, int32_t o, int16_t* out) {
                                 ring[(o + 128 * tap + 96 + j) & kRingMask] * w[1];
             acc += sum >> (tap == 3 || tap == 4 ? 7 : 9);
         }
-        out[j] = sat16((acc + 32) >> 6);
+        out[j] = sat16(((static_cast<int64_t>(acc) << headroom) + 32) >> 6);
     }
 }
 
 }  // namespace
 
-void synthesize_slot(int16_t* samples, int32_t count, int16_t* ring, int32_t* offset, int16_t* out) {
+void synthesize_slot_with_headroom(int16_t* samples, int32_t count, int16_t* ring, int32_t* offset, int16_t* out,
+                                   int32_t headroom) {
     const int32_t o = *offset & kRingMask;
     *offset = (o - 64) & kRingMask;
     for (int32_t sb = count < 0 ? 0 : count; sb < kSubbands; ++sb) samples[sb] = 0;
@@ -104,7 +108,43 @@ void synthesize_slot(int16_t* samples, int32_t count, int16_t* ring, int32_t* of
     int16_t y[32];
     negated_dct32(samples, y);
     store_v(y, ring, o);
-    window_slot(ring, o, out);
+    window_slot(ring, o, out, headroom < 0 ? 0 : (headroom > kMaxHeadroom ? kMaxHeadroom : headroom));
+}
+
+void synthesize_slot(int16_t* samples, int32_t count, int16_t* ring, int32_t* offset, int16_t* out) {
+    synthesize_slot_with_headroom(samples, count, ring, offset, out, 0);
+}
+
+void synthesize_channel_slot(AudioStream* stream, int32_t ch, int16_t* samples, int32_t count, int16_t* out) {
+    const int32_t headroom = stream->synth_headroom[ch];
+    if (headroom == 0) {
+        synthesize_slot(samples, count, stream->synth_ring[ch], &stream->synth_offset[ch], out);
+        return;
+    }
+    for (int32_t sb = 0; sb < count && sb < kSubbands; ++sb) samples[sb] = static_cast<int16_t>(samples[sb] >> headroom);
+    synthesize_slot_with_headroom(samples, count, stream->synth_ring[ch], &stream->synth_offset[ch], out, headroom);
+}
+
+void adjust_synthesis_headroom(AudioStream* stream, int32_t ch, int32_t headroom) {
+    headroom = headroom < 0 ? 0 : (headroom > kMaxHeadroom ? kMaxHeadroom : headroom);
+    int32_t current = stream->synth_headroom[ch];
+    int16_t* ring = stream->synth_ring[ch];
+    if (headroom > current) {
+        for (int32_t i = 0; i < 1024; ++i) ring[i] = static_cast<int16_t>(ring[i] >> (headroom - current));
+        stream->synth_headroom[ch] = headroom;
+        return;
+    }
+    if (headroom == current) return;
+    int32_t peak = 0;
+    for (int32_t i = 0; i < 1024; ++i) peak = std::max(peak, std::abs(int32_t{ring[i]}));
+    while (current > headroom && peak <= 16383) {
+        peak <<= 1;
+        --current;
+    }
+    const int32_t lower = stream->synth_headroom[ch] - current;
+    if (lower == 0) return;
+    for (int32_t i = 0; i < 1024; ++i) ring[i] = static_cast<int16_t>(ring[i] * (1 << lower));
+    stream->synth_headroom[ch] = current;
 }
 
 void interleave_stereo(const int16_t* left, const int16_t* right, int16_t* out, int32_t count) {
@@ -118,9 +158,11 @@ int32_t synthesize_granule(AudioStream* stream) {
     const int32_t nch = stream->frame.nch == 2 ? 2 : 1;
     for (int32_t ch = 0; ch < nch; ++ch) {
         int16_t* dest = nch == 1 ? stream->pcm_write_pos : stream->stereo_scratch[ch];
+        const int32_t headroom = stream->synth_headroom[ch];
         for (int32_t t = 0; t < kSlotsPerGranule; ++t) {
-            synthesize_slot(stream->hybrid_out[ch][t], stream->subband_count[ch], stream->synth_ring[ch],
-                            &stream->synth_offset[ch], dest + kSubbands * t);
+            // The hybrid filterbank already wrote the granule at the channel's headroom.
+            synthesize_slot_with_headroom(stream->hybrid_out[ch][t], stream->subband_count[ch], stream->synth_ring[ch],
+                                          &stream->synth_offset[ch], dest + kSubbands * t, headroom);
         }
     }
     if (nch == 2) interleave_stereo(stream->stereo_scratch[0], stream->stereo_scratch[1], stream->pcm_write_pos, kGranuleLines);
