@@ -92,4 +92,14 @@ TEST(ZaudecBadInput, OtherInputsAreDecodedAllTheSame) {
     EXPECT_FALSE(fs::exists(dir.path("bad.wav")));
 }
 
+TEST(ZaudecBadOutput, AnOutputThatCannotBeWrittenFailsTheInput) {
+    ZAU_REQUIRE_ZAUDEC();
+    ScratchDir dir;
+    const std::string input = fixture("tone.mp2");
+    const std::string output = dir.path("missing/out.wav");
+    const ChildRun run = run_zaudec({"-q", "-o", output, input});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "zaudec: " + input + ": cannot write " + output + ": No such file or directory\n");
+}
+
 }  // namespace

@@ -208,6 +208,7 @@ TEST(ZaudecUsage, RefusesCommandLinesItCannotFollow) {
         {{"-d", dir.path("none"), a}, nullptr},
         {{"-d", dir.path("sub"), a, copy}, nullptr},
         {{"--raw-frames", "-o", copy, copy}, nullptr},
+        {{"-o", dir.path("sub"), a}, nullptr},
     };
     for (const Case& c : cases) {
         std::string shown;

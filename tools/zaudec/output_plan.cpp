@@ -44,6 +44,8 @@ std::vector<OutputTarget> plan_outputs(const Options& options) {
             continue;
         }
         if (!options.output.empty()) {
+            std::error_code error;
+            if (fs::is_directory(options.output, error)) throw UsageError("-o " + options.output + ": is a directory (use -d)");
             target.path = options.output;
         } else {
             fs::path name = fs::path(input).filename();

@@ -52,14 +52,16 @@ void Progress::draw_loop() {
 
 // Called with the mutex held.
 void Progress::draw(bool final) {
-    const double fraction = total_bytes_ > 0 ? std::min(1.0, static_cast<double>(bytes_) / total_bytes_) : 0.0;
+    const double read = total_bytes_ > 0 ? std::min(1.0, static_cast<double>(bytes_) / total_bytes_) : 0.0;
+    // Tags and container overhead are not counted as read: all inputs done is all done.
+    const double fraction = done_ == inputs_ ? 1.0 : read;
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
     const double speed = elapsed > 0 ? audio_microseconds_ / 1e6 / elapsed : 0.0;
     const int filled = static_cast<int>(fraction * kBarWidth);
     char bar[kBarWidth + 1];
     for (int i = 0; i < kBarWidth; ++i) bar[i] = i < filled ? '#' : '.';
     bar[kBarWidth] = '\0';
-    std::fprintf(stderr, "\r\033[K[%s] %3d%%  %zu/%zu  %.1fx", bar, static_cast<int>(fraction * 100), done_.load(), inputs_,
+    std::fprintf(stderr, "\r\033[K[%s] %3d%%  %zu/%zu  %.1fx realtime", bar, static_cast<int>(fraction * 100), done_.load(), inputs_,
                  speed);
     if (final) std::fputs("\n", stderr);
     std::fflush(stderr);
