@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,10 @@ class ScratchDir {
 public:
     ScratchDir() {
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        path_ = (fs::path(testing::TempDir()) / (std::string("zau_source_") + info->test_suite_name() + "_" + info->name())).string();
+        // A random part keeps apart the same test run from several builds at once.
+        const std::string unique = std::to_string(std::random_device{}());
+        path_ = (fs::path(testing::TempDir()) / (std::string("zau_source_") + info->test_suite_name() + "_" + info->name() + "_" + unique))
+                    .string();
         fs::remove_all(path_);
         fs::create_directories(path_);
     }

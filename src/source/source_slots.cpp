@@ -1,7 +1,9 @@
 // The slot functions of every ZauSource: each turns the AudioSource address back into its
 // object and calls the virtual operation. The handle argument is not needed for that; connect
-// writes the object's address there all the same.
+// writes the object's address there all the same. Nothing is thrown back into the library: a
+// failed allocation while serving a slot is the source's failure (a read then delivers nothing).
 #include <cstring>
+#include <new>
 
 #include "source/source_object.h"
 
@@ -9,55 +11,69 @@ namespace {
 
 ZauSource* self(AudioSource* source) { return ZauSource::of(source); }
 
+template <typename Operation>
+int32_t guarded(AudioSource* source, Operation operation) {
+    try {
+        return operation(self(source));
+    } catch (const std::bad_alloc&) {
+        self(source)->fail(ZAUSOURCE_ERR_NO_MEMORY, "out of memory");
+        return ZAU_ERR_FAILURE;
+    }
+}
+
 int32_t ZAU_CALL slot_read(AudioSource* source, intptr_t, InputWindow* window, int32_t* count) {
     if (!window || !count) return ZAU_ERR_INVALID_ARGUMENT;
-    self(source)->read(window, count);
-    return 0;
+    const int32_t r = guarded(source, [&](ZauSource* s) {
+        s->read(window, count);
+        return 0;
+    });
+    if (r != 0) *count = 0;
+    return r;
 }
 
 int32_t ZAU_CALL slot_get_stream_list(AudioSource* source, StreamList* list) {
     if (!list) return ZAU_ERR_INVALID_ARGUMENT;
-    return self(source)->stream_list(list);
+    return guarded(source, [&](ZauSource* s) { return s->stream_list(list); });
 }
 
 int32_t ZAU_CALL slot_get_abs_position(AudioSource* source, intptr_t, int32_t offset, AbsPosition* out) {
     if (!out) return ZAU_ERR_INVALID_ARGUMENT;
-    return self(source)->abs_position(offset, out);
+    return guarded(source, [&](ZauSource* s) { return s->abs_position(offset, out); });
 }
 
 int32_t ZAU_CALL slot_set_abs_position(AudioSource* source, intptr_t, const AbsPosition* position) {
     if (!position) return ZAU_ERR_INVALID_ARGUMENT;
-    return self(source)->move_to_abs(*position);
+    return guarded(source, [&](ZauSource* s) { return s->move_to_abs(*position); });
 }
 
 int32_t ZAU_CALL slot_get_rate_position(AudioSource* source, intptr_t, int32_t offset, RatePosition* out) {
     if (!out) return ZAU_ERR_INVALID_ARGUMENT;
-    return self(source)->rate_position(offset, out);
+    return guarded(source, [&](ZauSource* s) { return s->rate_position(offset, out); });
 }
 
 int32_t ZAU_CALL slot_set_rate_position(AudioSource* source, intptr_t, const RatePosition* position) {
     if (!position) return ZAU_ERR_INVALID_ARGUMENT;
-    return self(source)->move_to_rate(*position);
+    return guarded(source, [&](ZauSource* s) { return s->move_to_rate(*position); });
 }
 
 int32_t ZAU_CALL slot_get_time_position(AudioSource* source, intptr_t, int32_t offset, double* seconds) {
     if (!seconds) return ZAU_ERR_INVALID_ARGUMENT;
-    return self(source)->time_position(offset, seconds);
+    return guarded(source, [&](ZauSource* s) { return s->time_position(offset, seconds); });
 }
 
 int32_t ZAU_CALL slot_set_time_position(AudioSource* source, intptr_t, const double* seconds) {
     if (!seconds) return ZAU_ERR_SOURCE_MOVE_REFUSED;
-    return self(source)->move_to_time(*seconds);
+    return guarded(source, [&](ZauSource* s) { return s->move_to_time(*seconds); });
 }
 
 int32_t ZAU_CALL slot_get_property(AudioSource* source, intptr_t, int32_t property, int32_t* value) {
     if (!value) return ZAU_ERR_INVALID_ARGUMENT;
-    return self(source)->get_property(property, value);
+    return guarded(source, [&](ZauSource* s) { return s->get_property(property, value); });
 }
 
 int32_t ZAU_CALL slot_set_property(AudioSource* source, intptr_t, int32_t property, int32_t* value) {
     if (!value) return ZAU_ERR_INVALID_ARGUMENT;
-    return self(source)->set_property(property, value);
+    return guarded(source, [&](ZauSource* s) { return s->set_property(property, value); });
 }
 
 int32_t ZAU_CALL slot_connect(AudioSource* source, intptr_t* handle, int32_t operation) {
@@ -71,7 +87,7 @@ int32_t ZAU_CALL slot_connect(AudioSource* source, intptr_t* handle, int32_t ope
 
 int32_t ZAU_CALL slot_get_edit_time_position(AudioSource* source, intptr_t, int32_t* offset, double* seconds) {
     if (!offset || !seconds) return ZAU_ERR_INVALID_ARGUMENT;
-    return self(source)->edit_time_position(offset, seconds);
+    return guarded(source, [&](ZauSource* s) { return s->edit_time_position(offset, seconds); });
 }
 
 }  // namespace

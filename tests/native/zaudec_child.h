@@ -142,7 +142,8 @@ public:
         for (char& c : name) {
             if (c == '/') c = '_';
         }
-        path_ = (fs::path(testing::TempDir()) / name).string();
+        // The process id keeps apart the same test run from several builds at once.
+        path_ = (fs::path(testing::TempDir()) / (name + "_" + std::to_string(getpid()))).string();
         fs::remove_all(path_);
         fs::create_directories(path_);
     }
