@@ -202,19 +202,21 @@ std::vector<TagCase> tag_cases() {
 }
 
 TEST(FileSourceTags, DeliversTheAudioAndDecodesToTheSamplesOfTheUntaggedFile) {
-    const Bytes plain = read_file(fixture("tone.mp2"));
-    ASSERT_FALSE(plain.empty());
     ScratchDir dir;
-    const std::vector<int16_t> expected = decode_file(dir.file("plain.mp2", plain));
-    ASSERT_GT(expected.size(), 0u);
-    for (const TagCase& c : tag_cases()) {
-        SCOPED_TRACE(c.name);
-        const std::string path = dir.file(std::string(c.name) + ".mp2", concat({c.before, plain, c.after}));
-        ZauSource* source = zausource_file_open(path.c_str(), nullptr);
-        ASSERT_NE(source, nullptr);
-        EXPECT_EQ(delivered_bytes(source), plain);
-        zausource_close(source);
-        EXPECT_EQ(decode_file(path), expected);
+    for (const char* name : {"tone.mp2", "vbr.mp3"}) {
+        const Bytes plain = read_file(fixture(name));
+        ASSERT_FALSE(plain.empty());
+        const std::vector<int16_t> expected = decode_file(dir.file(std::string("plain_") + name, plain));
+        ASSERT_GT(expected.size(), 0u);
+        for (const TagCase& c : tag_cases()) {
+            SCOPED_TRACE(std::string(name) + " " + c.name);
+            const std::string path = dir.file(std::string(c.name) + "_" + name, concat({c.before, plain, c.after}));
+            ZauSource* source = zausource_file_open(path.c_str(), nullptr);
+            ASSERT_NE(source, nullptr);
+            EXPECT_EQ(delivered_bytes(source), plain);
+            zausource_close(source);
+            EXPECT_EQ(decode_file(path), expected);
+        }
     }
 }
 
