@@ -1,14 +1,20 @@
 // Fixed-point polyphase synthesis: a fast 32-point DCT (Lee's decomposition finished by 8 x 8
 // matrix products) makes each slot's V vector, a ring of 16 V vectors per channel stands in for
 // the shifted history, and a 16-bit copy of the synthesis window does the windowing. This plain
-// integer form is the reference that every SIMD variant reproduces bit for bit.
+// integer form is the reference that every SIMD variant reproduces bit for bit; the channel
+// and granule paths run the fastest variant whenever the channel has no headroom.
 #include "synthesis/polyphase.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "api/audio_stream.h"
+#include "synthesis/synthesis_dispatch.h"
 #include "synthesis/synthesis_matrix.h"
 #include "synthesis/synthesis_window.h"
 
@@ -118,7 +124,7 @@ void synthesize_slot(int16_t* samples, int32_t count, int16_t* ring, int32_t* of
 void synthesize_channel_slot(AudioStream* stream, int32_t ch, int16_t* samples, int32_t count, int16_t* out) {
     const int32_t headroom = stream->synth_headroom[ch];
     if (headroom == 0) {
-        synthesize_slot(samples, count, stream->synth_ring[ch], &stream->synth_offset[ch], out);
+        fastest_slot_synthesis()(samples, count, stream->synth_ring[ch], &stream->synth_offset[ch], out);
         return;
     }
     for (int32_t sb = 0; sb < count && sb < kSubbands; ++sb) samples[sb] = static_cast<int16_t>(samples[sb] >> headroom);
@@ -148,7 +154,16 @@ void adjust_synthesis_headroom(AudioStream* stream, int32_t ch, int32_t headroom
 }
 
 void interleave_stereo(const int16_t* left, const int16_t* right, int16_t* out, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) {
+    int32_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= count; i += 8) {
+        const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(left + i));
+        const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(right + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_unpacklo_epi16(l, r));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i + 8), _mm_unpackhi_epi16(l, r));
+    }
+#endif
+    for (; i < count; ++i) {
         out[2 * i] = left[i];
         out[2 * i + 1] = right[i];
     }
@@ -156,13 +171,20 @@ void interleave_stereo(const int16_t* left, const int16_t* right, int16_t* out, 
 
 int32_t synthesize_granule(AudioStream* stream) {
     const int32_t nch = stream->frame.nch == 2 ? 2 : 1;
+    const SlotSynthesis fast = fastest_slot_synthesis();
     for (int32_t ch = 0; ch < nch; ++ch) {
         int16_t* dest = nch == 1 ? stream->pcm_write_pos : stream->stereo_scratch[ch];
         const int32_t headroom = stream->synth_headroom[ch];
+        int16_t* ring = stream->synth_ring[ch];
+        int32_t* offset = &stream->synth_offset[ch];
         for (int32_t t = 0; t < kSlotsPerGranule; ++t) {
             // The hybrid filterbank already wrote the granule at the channel's headroom.
-            synthesize_slot_with_headroom(stream->hybrid_out[ch][t], stream->subband_count[ch], stream->synth_ring[ch],
-                                          &stream->synth_offset[ch], dest + kSubbands * t, headroom);
+            int16_t* samples = stream->hybrid_out[ch][t];
+            if (headroom == 0) {
+                fast(samples, stream->subband_count[ch], ring, offset, dest + kSubbands * t);
+            } else {
+                synthesize_slot_with_headroom(samples, stream->subband_count[ch], ring, offset, dest + kSubbands * t, headroom);
+            }
         }
     }
     if (nch == 2) interleave_stereo(stream->stereo_scratch[0], stream->stereo_scratch[1], stream->pcm_write_pos, kGranuleLines);
