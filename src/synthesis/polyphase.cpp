@@ -99,7 +99,7 @@ void window_slot(const int16_t* ring, int32_t o, int16_t* out, int32_t headroom)
                                 ring[(o + 128 * tap + 96 + j) & kRingMask] * w[1];
             acc += sum >> (tap == 3 || tap == 4 ? 7 : 9);
         }
-        out[j] = sat16(((static_cast<int64_t>(acc) << headroom) + 32) >> 6);
+        out[j] = sat16((static_cast<int64_t>(acc) * (int64_t{1} << headroom) + 32) >> 6);
     }
 }
 
