@@ -1,18 +1,56 @@
 #include "decoder/subband_output.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "api/audio_stream.h"
 #include "synthesis/polyphase.h"
 
 namespace zau {
 
 namespace {
-constexpr int32_t kMaxSlots = 3;
-}
 
+constexpr int32_t kMaxSlots = 3;
+
+#if defined(__SSE2__)
+
+// round_subband_value of four values, by the same steps: truncate, take the exact fraction,
+// step away from zero past one half (and at one half when the whole part is odd).
+inline __m128i round_four(__m128 value) {
+    const __m128i whole = _mm_cvttps_epi32(value);
+    const __m128 fraction = _mm_sub_ps(value, _mm_cvtepi32_ps(whole));
+    const __m128 odd = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(whole, _mm_set1_epi32(1)), _mm_set1_epi32(1)));
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 minus_half = _mm_set1_ps(-0.5f);
+    const __m128 up = _mm_or_ps(_mm_cmpgt_ps(fraction, half), _mm_and_ps(_mm_cmpeq_ps(fraction, half), odd));
+    const __m128 down =
+        _mm_or_ps(_mm_cmplt_ps(fraction, minus_half), _mm_and_ps(_mm_cmpeq_ps(fraction, minus_half), odd));
+    const __m128i rounded = _mm_add_epi32(_mm_sub_epi32(whole, _mm_castps_si128(up)), _mm_castps_si128(down));
+    const __m128i in_range = _mm_castps_si128(
+        _mm_and_ps(_mm_cmpge_ps(value, _mm_set1_ps(-32768.5f)), _mm_cmplt_ps(value, _mm_set1_ps(32767.5f))));
+    return _mm_or_si128(_mm_and_si128(in_range, rounded), _mm_andnot_si128(in_range, _mm_set1_epi32(-32768)));
+}
+#endif
+
+}  // namespace
+
+#if defined(__SSE2__)
+// All 32 samples are rounded, eight at a time; those from count on are then cleared.
+void round_subband_slot(const float* samples, int32_t count, int16_t* out) {
+    const __m128i limit = _mm_set1_epi16(static_cast<int16_t>(count < 0 ? 0 : (count > kSubbands ? kSubbands : count)));
+    for (int32_t sb = 0; sb < kSubbands; sb += 8) {
+        const __m128i values = _mm_packs_epi32(round_four(_mm_loadu_ps(samples + sb)), round_four(_mm_loadu_ps(samples + sb + 4)));
+        const __m128i index = _mm_add_epi16(_mm_set1_epi16(static_cast<int16_t>(sb)), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + sb), _mm_and_si128(values, _mm_cmpgt_epi16(limit, index)));
+    }
+}
+#else
 void round_subband_slot(const float* samples, int32_t count, int16_t* out) {
     for (int32_t sb = 0; sb < count; ++sb) out[sb] = round_subband_value(samples[sb]);
     for (int32_t sb = count; sb < kSubbands; ++sb) out[sb] = 0;
 }
+#endif
 
 void synthesize_subband_slots(AudioStream* stream, int16_t (*values)[2][32], int32_t slots, int32_t count) {
     const int32_t nch = stream->frame.nch == 2 ? 2 : 1;

@@ -22,6 +22,7 @@ inline int16_t round_subband_value(float value) {
 }
 
 // Rounds samples[0..count-1] into out; out[count..31] become 0 (the synthesis ignores them).
+// All 32 samples are read, whatever count is.
 void round_subband_slot(const float* samples, int32_t count, int16_t* out);
 
 // Synthesises `slots` consecutive slots (1 or 3) of values[slot][channel][subband] for every channel, channel 0 first, with
