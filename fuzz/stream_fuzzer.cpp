@@ -3,7 +3,7 @@
 // Checked beyond the sanitizers: creation succeeds, every delivered frame fits its buffer and
 // comes at the stream's own address (the slack around the library's aligned blocks made
 // unaddressable), the walk ends with -20 (or a run of -14) within a bounded number of calls,
-// and calls after the end stay sound.
+// calls after the end stay sound, and the plain and Edit walks deliver the same frames.
 #include <cstddef>
 #include <cstdint>
 
@@ -47,7 +47,9 @@ uint32_t touch_frame(const AudioFrame* frame, bool raw) {
     return sum;
 }
 
-void walk(const uint8_t* bytes, size_t size, int32_t chunk, Retrieval retrieve, bool raw) {
+// Walks the stream to the end; returns a digest of the frames delivered up to the end (their
+// counts and samples).
+uint32_t walk(const uint8_t* bytes, size_t size, int32_t chunk, Retrieval retrieve, bool raw) {
     ZauSource* source = zausource_memory_open(bytes, size, chunk);
     ZAU_FUZZ_REQUIRE(source != nullptr, "memory source");
     AudioStream* stream = nullptr;
@@ -56,7 +58,7 @@ void walk(const uint8_t* bytes, size_t size, int32_t chunk, Retrieval retrieve, 
 
     // Every successful or unsupported frame moves on by at least one byte of the input.
     const size_t max_calls = size + 64;
-    volatile uint32_t checksum = 0;
+    uint32_t digest = 0;
     size_t calls = 0;
     int32_t result = 0;
     AudioFrame* own_frame = nullptr;
@@ -77,7 +79,8 @@ void walk(const uint8_t* bytes, size_t size, int32_t chunk, Retrieval retrieve, 
             zau_fuzz::guard_aligned_block(frame->pcm);
         }
         ZAU_FUZZ_REQUIRE(frame == own_frame, "frame address moved");
-        checksum = checksum + touch_frame(frame, raw);
+        digest = (digest * 31u + static_cast<uint32_t>(frame->nch * 65536 + frame->sample_count)) * 31u +
+                 touch_frame(frame, raw);
     }
     ZAU_FUZZ_REQUIRE(calls < max_calls, "the walk did not reach the end of the data");
     ZAU_FUZZ_REQUIRE(result == ZAU_ERR_END_OF_DATA || result == ZAU_ERR_UNSUPPORTED_STREAM,
@@ -90,7 +93,7 @@ void walk(const uint8_t* bytes, size_t size, int32_t chunk, Retrieval retrieve, 
         ZAU_FUZZ_REQUIRE(result == 0 || result == ZAU_ERR_UNSUPPORTED_STREAM || result == ZAU_ERR_END_OF_DATA,
                          "retrieval after the end");
         ZAU_FUZZ_REQUIRE((result == 0) == (frame != nullptr), "frame address after the end");
-        if (frame) checksum = checksum + touch_frame(frame, raw);
+        if (frame) touch_frame(frame, raw);
     }
 
     AudioStreamInfo2 info2;
@@ -98,6 +101,7 @@ void walk(const uint8_t* bytes, size_t size, int32_t chunk, Retrieval retrieve, 
     ZAU_FUZZ_REQUIRE(info_result == 0 || info_result == ZAU_ERR_UNSUPPORTED_STREAM, "stream information");
     ZAU_FUZZ_REQUIRE(zauDestroyAudioStream(stream) == 0, "destruction");
     zausource_close(source);
+    return digest;
 }
 
 }  // namespace
@@ -107,8 +111,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t chunk = read_chunk_size(input);
     size_t stream_size = 0;
     const uint8_t* stream = input.rest(&stream_size);
-    walk(stream, stream_size, chunk, zauGetNextAudioFrame, false);
-    walk(stream, stream_size, chunk, zauGetNextAudioFrameEdit, false);
+    const uint32_t plain = walk(stream, stream_size, chunk, zauGetNextAudioFrame, false);
+    const uint32_t edit = walk(stream, stream_size, chunk, zauGetNextAudioFrameEdit, false);
+    // The two PCM variants run the same decoding step and differ only in the times they give.
+    ZAU_FUZZ_REQUIRE(plain == edit, "plain and Edit retrieval delivered different samples");
     walk(stream, stream_size, chunk, zauGetNextAudioFrameBin, true);
     return 0;
 }
