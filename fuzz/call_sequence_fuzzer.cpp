@@ -10,6 +10,7 @@
 // blocks is made unaddressable.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -360,7 +361,13 @@ void copy_frames(Harness& h, uint8_t choice) {
     const int32_t result = zauCopyAudioFrame(source, destination);
     REQUIRE_CODE(result, source ? 0 : ZAU_ERR_INVALID_ARGUMENT);
     ZAU_FUZZ_REQUIRE(destination->pcm == own_buffer, "the copy took the source's buffer");
-    if (source) ZAU_FUZZ_REQUIRE(destination->sample_count == source->sample_count, "copied counts");
+    if (!source) return;
+    ZAU_FUZZ_REQUIRE(destination->sample_count == source->sample_count && destination->nch == source->nch,
+                     "copied counts");
+    const int64_t bytes = int64_t{source->nch} * source->sample_count * 2;
+    if (bytes > 0 && bytes <= ZAU_FRAME_BUFFER_BYTES) {
+        ZAU_FUZZ_REQUIRE(std::memcmp(destination->pcm, source->pcm, static_cast<size_t>(bytes)) == 0, "copied samples");
+    }
 }
 
 // The host changes the counts of one of its own records, as it may.
