@@ -18,28 +18,59 @@ namespace {
 constexpr int32_t kGranules = 12;
 constexpr int32_t kParts = 3;
 
+// How a frame codes the samples of one channel in one subband, fixed by its allocation and
+// scale factors: the allocation entry (0 where nothing is allocated), for plain codes the step
+// and offset that turn a code into (v x t + (D - 1)), and per part the factor that scales it.
+struct SubbandCoding {
+    uint32_t entry;
+    double step;
+    double d_minus_one;
+    double factor[kParts];
+};
+
+struct FrameCoding {
+    SubbandCoding subband[2][kSubbands];
+};
+
+// The three steps 2q - n + 1 of every code of an n-level grouped class (n = 3, 5, 9) that its
+// field can hold: q_k = (code / n^k) mod n, so that invalid codes stay in range too.
+struct GroupSteps {
+    int8_t steps[1024][kParts];
+};
+
+constexpr GroupSteps make_group_steps(int32_t levels, int32_t codes) {
+    GroupSteps table{};
+    for (int32_t code = 0; code < codes; ++code) {
+        int32_t group = code;
+        for (int32_t k = 0; k < kParts; ++k) {
+            table.steps[code][k] = static_cast<int8_t>(2 * (group % levels) - levels + 1);
+            group /= levels;
+        }
+    }
+    return table;
+}
+
+constexpr GroupSteps kGroupSteps3 = make_group_steps(3, 32);
+constexpr GroupSteps kGroupSteps5 = make_group_steps(5, 128);
+constexpr GroupSteps kGroupSteps9 = make_group_steps(9, 1024);
+
 // The three samples of one subband before scaling: (v x t + (D - 1)) for plain codes,
 // (2q - n + 1) for grouped ones.
 struct Steps {
     double value[kParts];
 };
 
-Steps read_steps(BitReader* reader, uint32_t entry) {
+Steps read_steps(BitReader* reader, const SubbandCoding& coding) {
     Steps steps;
-    const int32_t levels = entry_levels(entry);
+    const uint32_t entry = coding.entry;
     const int32_t bits = entry_sample_bits(entry);
     if (entry_grouped(entry)) {
-        // The last modulo keeps invalid group codes in range.
-        uint32_t group = bits_get(reader, bits);
-        const uint32_t n = static_cast<uint32_t>(levels);
-        for (double& value : steps.value) {
-            value = 2.0 * static_cast<double>(group % n) - levels + 1;
-            group /= n;
-        }
+        const int32_t levels = entry_levels(entry);
+        const GroupSteps& table = levels == 3 ? kGroupSteps3 : (levels == 5 ? kGroupSteps5 : kGroupSteps9);
+        const int8_t* group = table.steps[bits_get(reader, bits)];
+        for (int32_t k = 0; k < kParts; ++k) steps.value[k] = group[k];
     } else {
-        const double step = 2.0 / (levels + 1);
-        const double d_minus_one = QuantClassTable[entry_quant_class(entry)].d_minus_one;
-        for (double& value : steps.value) value = bits_get(reader, bits) * step + d_minus_one;
+        for (double& value : steps.value) value = bits_get(reader, bits) * coding.step + coding.d_minus_one;
     }
     return steps;
 }
@@ -104,31 +135,43 @@ void read_scalefactors(BitReader* reader, int32_t sblimit, LayerIIData& data, in
     }
 }
 
+void plan_frame_coding(const AllocationLayout& layout, const LayerIIData& data, int32_t nch, FrameCoding& coding) {
+    for (int32_t ch = 0; ch < nch; ++ch) {
+        for (int32_t sb = 0; sb < layout.sblimit; ++sb) {
+            SubbandCoding& c = coding.subband[ch][sb];
+            c.entry = data.allocation[ch][sb] == 0 ? 0 : allocation_entry(layout, data, ch, sb);
+            if (c.entry == 0) continue;
+            c.step = 2.0 / (entry_levels(c.entry) + 1);
+            c.d_minus_one = QuantClassTable[entry_quant_class(c.entry)].d_minus_one;
+            for (int32_t k = 0; k < kParts; ++k) c.factor[k] = step_factor(c.entry, data.scalefactor[k][ch][sb]);
+        }
+    }
+}
+
 // Three samples of one channel and subband: codes of their own.
-void read_subband(BitReader* reader, const AllocationLayout& layout, LayerIIData& data, int32_t ch, int32_t sb,
+void read_subband(BitReader* reader, const SubbandCoding& coding, LayerIIData& data, int32_t ch, int32_t sb,
                   int32_t part) {
-    if (data.allocation[ch][sb] == 0) {
+    if (coding.entry == 0) {
         for (int32_t k = 0; k < kParts; ++k) data.sample[k][ch][sb] = 0.0f;
         return;
     }
-    const uint32_t entry = allocation_entry(layout, data, ch, sb);
-    const Steps steps = read_steps(reader, entry);
-    const double factor = step_factor(entry, data.scalefactor[part][ch][sb]);
+    const Steps steps = read_steps(reader, coding);
+    const double factor = coding.factor[part];
     for (int32_t k = 0; k < kParts; ++k) data.sample[k][ch][sb] = static_cast<float>(steps.value[k] * factor);
 }
 
 // Joint stereo: one set of codes for both channels, each scaled by its own scale factor.
 // Channel 0 takes the steps rounded to single precision first, channel 1 takes them as they
 // are.
-void read_joint_subband(BitReader* reader, const AllocationLayout& layout, LayerIIData& data, int32_t sb, int32_t part) {
-    if (data.allocation[0][sb] == 0) {
+void read_joint_subband(BitReader* reader, const FrameCoding& coding, LayerIIData& data, int32_t sb, int32_t part) {
+    const SubbandCoding& left = coding.subband[0][sb];
+    if (left.entry == 0) {
         for (int32_t k = 0; k < kParts; ++k) data.sample[k][0][sb] = data.sample[k][1][sb] = 0.0f;
         return;
     }
-    const uint32_t entry = allocation_entry(layout, data, 0, sb);
-    const Steps steps = read_steps(reader, entry);
-    const double factor0 = step_factor(entry, data.scalefactor[part][0][sb]);
-    const double factor1 = step_factor(entry, data.scalefactor[part][1][sb]);
+    const Steps steps = read_steps(reader, left);
+    const double factor0 = left.factor[part];
+    const double factor1 = coding.subband[1][sb].factor[part];
     for (int32_t k = 0; k < kParts; ++k) {
         data.sample[k][0][sb] = static_cast<float>(static_cast<float>(steps.value[k]) * factor0);
         data.sample[k][1][sb] = static_cast<float>(steps.value[k] * factor1);
@@ -165,16 +208,18 @@ int32_t decode_layer2(AudioStream* stream) {
 
     read_allocation(reader, layout, data, nch, bound);
     read_scalefactors(reader, sblimit, data, nch);
+    FrameCoding coding;
+    plan_frame_coding(layout, data, nch, coding);
     for (int32_t granule = 0; granule < kGranules; ++granule) {
         const int32_t part = granule / 4;
         for (int32_t sb = 0; sb < bound; ++sb) {
-            for (int32_t ch = 0; ch < nch; ++ch) read_subband(reader, layout, data, ch, sb, part);
+            for (int32_t ch = 0; ch < nch; ++ch) read_subband(reader, coding.subband[ch][sb], data, ch, sb, part);
         }
         for (int32_t sb = bound; sb < sblimit; ++sb) {
             if (nch == 1) {
-                read_subband(reader, layout, data, 0, sb, part);
+                read_subband(reader, coding.subband[0][sb], data, 0, sb, part);
             } else {
-                read_joint_subband(reader, layout, data, sb, part);
+                read_joint_subband(reader, coding, data, sb, part);
             }
         }
         output_granule(stream, nch, sblimit);
