@@ -29,16 +29,6 @@ std::string seconds_text(double seconds) {
     return text;
 }
 
-int32_t samples_per_frame(AudioStream* stream) {
-    AudioStreamInfo2 info{};
-    if (zauGetAudioStreamInfo2(stream, &info) != 0) return 1152;
-    switch (info.layer) {
-        case 3: return 384;
-        case 1: return info.version == 0 ? 1152 : 576;
-        default: return 1152;
-    }
-}
-
 // What decoding is asked to produce, from the options and the stream.
 struct Plan {
     SampleWindow window;      // decoded samples that reach the output
@@ -118,7 +108,9 @@ void Decoding::report(double seconds) {
 
 bool Decoding::put_raw(const AudioFrame& frame) {
     write_bytes(fd_, reinterpret_cast<const uint8_t*>(frame.pcm), static_cast<size_t>(frame.sample_count));
-    written_ += samples_per_frame(input_.stream());
+    AudioStreamInfo2 info{};
+    zauGetAudioStreamInfo2(input_.stream(), &info);
+    written_ += frame_samples(info);
     return written_ < plan_.limit;
 }
 

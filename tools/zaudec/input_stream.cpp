@@ -29,6 +29,12 @@ std::string hex_id(int32_t id) {
     return text;
 }
 
+int32_t frame_samples(const AudioStreamInfo2& info) {
+    if (info.layer == 3) return 384;                    // Layer I
+    if (info.layer == 1 && info.version != 0) return 576;  // Layer III of MPEG-2 and 2.5
+    return 1152;
+}
+
 InputStream::InputStream(const std::string& path, std::optional<int32_t> stream_id) {
     ZauSourceError error{};
     source_ = zausource_open(path.c_str(), &error);

@@ -20,6 +20,9 @@ public:
 
 std::string hex_id(int32_t id);
 
+// Samples per channel in a frame of the stream that the record describes.
+int32_t frame_samples(const AudioStreamInfo2& info);
+
 class InputStream {
 public:
     // Opens the file (elementary stream or container) and selects the stream (the first MPEG

@@ -23,12 +23,6 @@ std::string format_text(const char* format, double value) {
     return text;
 }
 
-int32_t samples_per_frame(const AudioStreamInfo2& info) {
-    if (info.layer == 3) return 384;
-    if (info.layer == 1 && info.version != 0) return 576;
-    return 1152;
-}
-
 }  // namespace
 
 // Walks the compressed frames (no decoding) to count them and their bits.
@@ -48,7 +42,7 @@ std::string info_report(const std::string& path, const Options& options) {
     ZauSourceEncoderInfo encoder{};
     const bool has_info_frame = zausource_encoder_info(input.source(), &encoder) == 0 && encoder.info_frame;
     const int64_t audio_frames = frames - (has_info_frame ? 1 : 0);
-    const int32_t spf = samples_per_frame(first);
+    const int32_t spf = frame_samples(first);
     int64_t samples = static_cast<int64_t>(frames) * spf;
     const SampleWindow window = options.gapless ? gapless_window(encoder) : SampleWindow{};
     if (has_info_frame && options.gapless) samples = std::min(samples, window.end) - std::min(samples, window.begin);
