@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-#include "support/stream_frames_rest.h"
+#include "support/frame_builder.h"
 #include "support/test_support.h"
 
 using namespace zau_test;

@@ -6,7 +6,6 @@
 
 #include "api/audio_stream.h"
 #include "support/frame_builder.h"
-#include "support/stream_frames_rest.h"
 #include "support/test_support.h"
 
 using namespace zau_test;

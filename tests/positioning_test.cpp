@@ -8,7 +8,7 @@
 #include <string>
 
 #include "support/fake_source.h"
-#include "support/stream_frames_rest.h"
+#include "support/frame_builder.h"
 #include "support/test_support.h"
 
 using namespace zau_test;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "support/stream_frames_rest.h"
+#include "support/frame_builder.h"
 #include "support/test_support.h"
 
 using namespace zau_test;

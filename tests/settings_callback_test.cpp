@@ -9,7 +9,7 @@
 
 #include "api/audio_stream.h"
 #include "support/fake_source.h"
-#include "support/stream_frames_rest.h"
+#include "support/frame_builder.h"
 #include "support/test_support.h"
 
 using namespace zau_test;

@@ -1,5 +1,7 @@
 #include "support/test_support.h"
 
+#include "support/frame_builder.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -23,39 +25,6 @@ std::string dir_from(const char* variable, const char* fallback) {
     return is_dir(dir) ? dir : std::string();
 }
 
-// Header fields that must repeat, for the independent frame count.
-struct SimpleHeader {
-    int version_id, layer, bitrate_index, sampling_frequency, padding, mode;
-};
-
-bool parse(const uint8_t* p, SimpleHeader* h) {
-    if (p[0] != 0xFF || (p[1] & 0xE0) != 0xE0) return false;
-    h->version_id = (p[1] >> 3) & 3;
-    h->layer = (p[1] >> 1) & 3;
-    h->bitrate_index = p[2] >> 4;
-    h->sampling_frequency = (p[2] >> 2) & 3;
-    h->padding = (p[2] >> 1) & 1;
-    h->mode = p[3] >> 6;
-    return h->version_id >= 2 && h->layer != 0 && h->bitrate_index != 0 && h->bitrate_index != 15 &&
-           h->sampling_frequency != 3;
-}
-
-int frame_rate(const SimpleHeader& h) {
-    static const int kRates[2][3] = {{22050, 24000, 16000}, {44100, 48000, 32000}};
-    return kRates[h.version_id == 3][h.sampling_frequency];
-}
-
-int frame_bitrate(const SimpleHeader& h) {
-    static const int kKbps[2][3][15] = {
-        {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
-         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
-         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}},
-        {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
-         {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
-         {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}}};
-    return kKbps[h.version_id == 3][3 - h.layer][h.bitrate_index] * 1000;
-}
-
 // Reads bits from a byte array, most significant first.
 struct Bits {
     const uint8_t* p;
@@ -69,7 +38,7 @@ struct Bits {
 
 // True when a Layer III frame whose first `available` bytes are at p has its side information
 // and needs no main-data byte of its own (main_data_begin covers the whole main data).
-bool main_data_in_reservoir(const uint8_t* p, size_t available, const SimpleHeader& h) {
+bool main_data_in_reservoir(const uint8_t* p, size_t available, const FrameSpec& h) {
     const bool mpeg1 = h.version_id == 3;
     const int nch = h.mode == 3 ? 1 : 2;
     const size_t side = mpeg1 ? (nch == 1 ? 17 : 32) : (nch == 1 ? 9 : 17);
@@ -87,14 +56,6 @@ bool main_data_in_reservoir(const uint8_t* p, size_t available, const SimpleHead
         }
     }
     return main_data_begin >= (total + 7) / 8;
-}
-
-int frame_bytes(const SimpleHeader& h) {
-    const int rate = frame_rate(h);
-    const int bitrate = frame_bitrate(h);
-    if (h.layer == 3) return (12 * bitrate / rate + h.padding) * 4;
-    if (h.layer == 1 && h.version_id != 3) return 72 * bitrate / rate + h.padding;
-    return 144 * bitrate / rate + h.padding;
 }
 
 }  // namespace
@@ -156,26 +117,22 @@ Decoded decode_all(const std::vector<uint8_t>& bytes, int32_t chunk, RetrievalFn
 
 FrameScan scan_frames(const std::vector<uint8_t>& bytes) {
     FrameScan scan;
-    size_t pos = 0;
-    SimpleHeader first{};
-    while (pos + 4 <= bytes.size() && !parse(&bytes[pos], &first)) ++pos;
-    SimpleHeader h{};
-    while (pos + 4 <= bytes.size() && parse(&bytes[pos], &h) && h.version_id == first.version_id &&
-           h.layer == first.layer && h.sampling_frequency == first.sampling_frequency) {
-        const size_t length = static_cast<size_t>(frame_bytes(h));
-        if (pos + length > bytes.size()) {
-            scan.trailing_reservoir_frame =
-                h.layer == 1 && main_data_in_reservoir(&bytes[pos], bytes.size() - pos, h);
-            break;
-        }
-        ++scan.frames;
-        scan.version = h.version_id == 3 ? 0 : 1;
-        scan.layer = h.layer;
-        scan.sampling_rate = frame_rate(h);
-        scan.channels = h.mode == 3 ? 1 : 2;
-        scan.bitrate = frame_bitrate(h);
-        pos += length;
-    }
+    const std::vector<FrameSpan> spans = frame_spans(bytes);
+    scan.frames = static_cast<int32_t>(spans.size());
+    if (spans.empty()) return scan;
+    FrameSpec last{};
+    parse_header(&bytes[spans.back().offset], &last);
+    scan.version = last.version_id == 3 ? 0 : 1;
+    scan.layer = last.layer;
+    scan.sampling_rate = frame_sampling_rate(last);
+    scan.channels = last.mode == 3 ? 1 : 2;
+    scan.bitrate = frame_bitrate(last);
+    const size_t end = spans.back().offset + spans.back().length;
+    FrameSpec next{};
+    scan.trailing_reservoir_frame = end + 4 <= bytes.size() && parse_header(&bytes[end], &next) && next.layer == 1 &&
+                                    next.version_id == last.version_id &&
+                                    next.sampling_frequency == last.sampling_frequency &&
+                                    main_data_in_reservoir(&bytes[end], bytes.size() - end, next);
     return scan;
 }
 
