@@ -1,9 +1,11 @@
 // The slot rounding of Layers I and II (eight values at a time where SIMD is available) against
 // the rounding rule of one value: ties, values just inside and outside the 16-bit range, NaN
-// and infinities, and every subband count.
+// and infinities, and every subband count, under every floating-point rounding mode (the rule
+// does not depend on it; the fast path is taken only in the default mode).
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cfenv>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -29,7 +31,13 @@ std::vector<float> interesting_values() {
     return values;
 }
 
-TEST(SubbandRounding, SlotRoundsEveryValueByTheRuleAndClearsFromCount) {
+class SubbandRounding : public testing::TestWithParam<int> {
+protected:
+    void SetUp() override { ASSERT_EQ(std::fesetround(GetParam()), 0); }
+    void TearDown() override { std::fesetround(FE_TONEAREST); }
+};
+
+TEST_P(SubbandRounding, SlotRoundsEveryValueByTheRuleAndClearsFromCount) {
     const std::vector<float> values = interesting_values();
     for (int32_t count = 0; count <= 32; ++count) {
         for (size_t first = 0; first + 32 <= values.size(); first += 29) {
@@ -43,5 +51,7 @@ TEST(SubbandRounding, SlotRoundsEveryValueByTheRuleAndClearsFromCount) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(RoundingModes, SubbandRounding, testing::Values(FE_TONEAREST, FE_TOWARDZERO, FE_UPWARD, FE_DOWNWARD));
 
 }  // namespace

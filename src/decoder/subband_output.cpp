@@ -17,7 +17,7 @@ constexpr int32_t kMaxSlots = 3;
 
 // round_subband_value of four values, by the same steps: truncate, take the exact fraction,
 // step away from zero past one half (and at one half when the whole part is odd).
-inline __m128i round_four(__m128 value) {
+inline __m128i round_four_by_steps(__m128 value) {
     const __m128i whole = _mm_cvttps_epi32(value);
     const __m128 fraction = _mm_sub_ps(value, _mm_cvtepi32_ps(whole));
     const __m128 odd = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(whole, _mm_set1_epi32(1)), _mm_set1_epi32(1)));
@@ -31,18 +31,38 @@ inline __m128i round_four(__m128 value) {
         _mm_and_ps(_mm_cmpge_ps(value, _mm_set1_ps(-32768.5f)), _mm_cmplt_ps(value, _mm_set1_ps(32767.5f))));
     return _mm_or_si128(_mm_and_si128(in_range, rounded), _mm_andnot_si128(in_range, _mm_set1_epi32(-32768)));
 }
-#endif
 
-}  // namespace
+// The same when the rounding mode is to nearest, ties to even: the converted value is the
+// rounded one, and every value outside the 16-bit range (values from 32767.5 up, below
+// -32768.5, NaN) gives -32768.
+inline __m128i round_four_to_nearest(__m128 value) {
+    const __m128i rounded = _mm_cvtps_epi32(value);
+    const __m128i fits = _mm_cmpeq_epi32(_mm_srai_epi32(_mm_slli_epi32(rounded, 16), 16), rounded);
+    const __m128i bias = _mm_set1_epi32(32768);
+    return _mm_sub_epi32(_mm_and_si128(_mm_add_epi32(rounded, bias), fits), bias);
+}
 
-#if defined(__SSE2__)
-// All 32 samples are rounded, eight at a time; those from count on are then cleared.
-void round_subband_slot(const float* samples, int32_t count, int16_t* out) {
+template <__m128i (*round_four)(__m128)>
+void round_slot(const float* samples, int32_t count, int16_t* out) {
     const __m128i limit = _mm_set1_epi16(static_cast<int16_t>(count < 0 ? 0 : (count > kSubbands ? kSubbands : count)));
     for (int32_t sb = 0; sb < kSubbands; sb += 8) {
         const __m128i values = _mm_packs_epi32(round_four(_mm_loadu_ps(samples + sb)), round_four(_mm_loadu_ps(samples + sb + 4)));
         const __m128i index = _mm_add_epi16(_mm_set1_epi16(static_cast<int16_t>(sb)), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + sb), _mm_and_si128(values, _mm_cmpgt_epi16(limit, index)));
+    }
+}
+#endif
+
+}  // namespace
+
+#if defined(__SSE2__)
+// All 32 samples are rounded, eight at a time; those from count on are then cleared. The
+// conversion rounds by the current mode, so it stands in for the rule only in the default mode.
+void round_subband_slot(const float* samples, int32_t count, int16_t* out) {
+    if ((_mm_getcsr() & 0x6000) == 0) {
+        round_slot<round_four_to_nearest>(samples, count, out);
+    } else {
+        round_slot<round_four_by_steps>(samples, count, out);
     }
 }
 #else
