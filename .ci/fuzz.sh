@@ -4,7 +4,7 @@
 # the shared vectors. Any finding fails the step; the input that found it is kept under
 # build/fuzz/findings and printed for the log.
 #
-# Environment: ZAU_FUZZ_SECONDS (per harness, default 45), ZAU_FUZZ_WORKERS (default: half the
+# Environment: ZAU_FUZZ_SECONDS (per harness, default 40), ZAU_FUZZ_WORKERS (default: half the
 # cores, at most 4), ZAU_VECTORS (default ../shared/vectors beside the checkout).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,7 +20,7 @@ if [ ${#missing[@]} -gt 0 ]; then
     apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-seconds=${ZAU_FUZZ_SECONDS:-45}
+seconds=${ZAU_FUZZ_SECONDS:-40}
 cores=$(nproc)
 workers=${ZAU_FUZZ_WORKERS:-$(( cores / 2 > 4 ? 4 : (cores / 2 < 1 ? 1 : cores / 2) ))}
 vectors=${ZAU_VECTORS:-$root/../shared/vectors}
@@ -29,7 +29,7 @@ build=$root/build/fuzz
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
     -DZAU_FUZZ=ON -DZAU_BUILD_TESTS=OFF -DZAU_NATIVE_EXTRAS=OFF
-cmake --build "$build" --target stream_fuzzer call_sequence_fuzzer
+cmake --build "$build" --target stream_fuzzer call_sequence_fuzzer source_fuzzer
 
 findings=$build/findings
 rm -rf "$findings" && mkdir -p "$findings"
@@ -39,7 +39,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:quarantine_s
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 echo "--- replaying fuzz/regressions"
-for corpus in stream call_sequence; do
+for corpus in stream call_sequence source; do
     mkdir -p "fuzz/regressions/$corpus"
     "$build/fuzz/${corpus}_fuzzer" -runs=0 -artifact_prefix="$findings/" "fuzz/regressions/$corpus"
 done
@@ -47,10 +47,11 @@ done
 # Seeds, made at run time from the vectors: each stream as it is (its first byte then chooses
 # the read size) and behind a prefix that picks the default read size; for the call-sequence
 # harness behind short programs (decode to the end; reposition, then decode; callback and
-# conversion, then decode).
+# conversion, then decode); for the source harness as files (with a frame scan) and in memory,
+# and the benchmark files' first and last bytes (info frames, tags).
 seeds=$(mktemp -d)
 trap 'rm -rf "$seeds"' EXIT
-mkdir -p "$seeds/stream" "$seeds/call_sequence"
+mkdir -p "$seeds/stream" "$seeds/call_sequence" "$seeds/source"
 if [ -d "$vectors" ]; then
     for file in "$vectors"/conformance/*.bit "$vectors"/malformed/*.bit; do
         name=$(basename "$file" .bit)
@@ -59,12 +60,18 @@ if [ -d "$vectors" ]; then
         { printf '\x00\x02\x03\x00'; head -c 4096 "$file"; } > "$seeds/call_sequence/$name.walk"
         { printf '\x05\x09\x04\x00\x00\x10\x00\x00\x00\x03\xe4'; head -c 4096 "$file"; } > "$seeds/call_sequence/$name.seek"
         { printf '\x00\x0c\x07\x7e\x00\x03\x08\x01\x09\x02\x0a\x00\x03\x00'; head -c 4096 "$file"; } > "$seeds/call_sequence/$name.inspect"
+        { printf '\x02'; head -c 4096 "$file"; } > "$seeds/source/$name.file"
+        { printf '\x33'; head -c 4096 "$file"; } > "$seeds/source/$name.memory"
+    done
+    for file in "$vectors"/../bench/*.mp*; do
+        [ -f "$file" ] || continue
+        { printf '\x06'; head -c 3000 "$file"; tail -c 1000 "$file"; } > "$seeds/source/bench-$(basename "$file")"
     done
 else
     echo "no vectors at $vectors: fuzzing from empty corpora"
 fi
 
-for corpus in stream call_sequence; do
+for corpus in stream call_sequence source; do
     echo "--- fuzzing ${corpus}_fuzzer for ${seconds}s with $workers workers"
     work=$build/corpus/$corpus
     mkdir -p "$work"
