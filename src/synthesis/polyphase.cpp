@@ -163,9 +163,12 @@ void interleave_stereo(const int16_t* left, const int16_t* right, int16_t* out, 
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i + 8), _mm_unpackhi_epi16(l, r));
     }
 #endif
-    for (; i < count; ++i) {
-        out[2 * i] = left[i];
-        out[2 * i + 1] = right[i];
+    const int16_t* l = left + i;
+    const int16_t* r = right + i;
+    int16_t* o = out + 2 * i;
+    for (int32_t n = count - i; n > 0; --n) {
+        *o++ = *l++;
+        *o++ = *r++;
     }
 }
 
