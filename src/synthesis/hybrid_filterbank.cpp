@@ -1,16 +1,27 @@
+// The Layer III hybrid filterbank, several subbands at a time: each lane of FloatLanes carries
+// one subband through the same float operations as the one-subband form would, so that the
+// results do not depend on the lane count.
 #include "synthesis/hybrid_filterbank.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "api/audio_stream.h"
+#include "synthesis/float_lanes.h"
 #include "synthesis/imdct.h"
 #include "synthesis/imdct_window.h"
 #include "synthesis/polyphase.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zau {
 
 namespace {
+
+constexpr int32_t kLanes = FloatLanes::kCount;
 
 // Alias-reduction butterflies from c = -0.6, -0.535, -0.33, -0.185, -0.095, -0.041, -0.0142,
 // -0.0037: ca = c/sqrt(1 + c^2), and cs - ca, cs + ca with cs = 1/sqrt(1 + c^2).
@@ -20,10 +31,6 @@ constexpr float kAliasCsMinusCa[8] = {1.3719887f, 1.353474f, 1.2630061f, 1.16522
                                       1.0900921f, 1.0401261f, 1.0140978f, 1.0036931f};
 constexpr float kAliasCsPlusCa[8] = {0.34299716f, 0.41001004f, 0.6362512f, 0.8014014f,
                                      0.90094364f, 0.958195f,   0.9857006f, 0.9962932f};
-
-// Short blocks are windowed inside imdct12x3.
-constexpr float kFlatWindow[36] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-                                   1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 
 // Nearest integer, ties to even, saturated to 16 bits. The granule is first brought within the
 // 16-bit range by the channel's synthesis headroom, so that only a granule beyond the largest
@@ -36,44 +43,104 @@ inline int16_t round_saturate16(float v) {
     return static_cast<int16_t>(rounded);
 }
 
-using Transform = void (*)(float* in, float* out);
-
-void long_transform(float* in, float* out) { imdct36(in, out); }
-void short_transform(float* in, float* out) { imdct12x3(in, out); }
-
 using GranuleSlots = float[kSlotsPerGranule][kSubbands];
 
-// Subbands sb and sb + 1 (sb even): transform the ones below `present` (the others
-// contribute zeros), window, add the previous granule's overlap and keep the new one, and
-// negate the odd slots of the odd subband, into slots.
-template <Transform transform>
-void subband_pair(AudioStream* stream, int32_t ch, int32_t sb, int32_t present, const float* window, GranuleSlots& slots) {
-    float y[2][36];
-    float* xr = stream->xr[ch];
-    for (int32_t half = 0; half < 2; ++half) {
-        if (sb + half < present) {
-            transform(xr + 18 * (sb + half), y[half]);
-        } else {
-            std::fill(y[half], y[half] + 36, 0.0f);
-        }
+// How one granule of one channel splits its subbands: long ones [0, long_end) transformed
+// below long_present, with the window of their block type (subbands 0 and 1 with their own),
+// short ones [long_end, written) transformed below present; the others in [0, written)
+// contribute zeros, and those from written on are left alone.
+struct GranulePlan {
+    int32_t long_end;
+    int32_t long_present;
+    int32_t written;
+    int32_t present;
+    const float* first_pair_window;
+    const float* long_window;
+};
+
+// The transformed values of the group from sb0: each lane's long or short transform, or zeros
+// for a lane without input.
+void transform_group(float* xr, int32_t sb0, const GranulePlan& plan, FloatLanes* y) {
+    FloatLanes in[18];
+    load_rows_of_18(xr + 18 * sb0, in);
+    if (sb0 + kLanes <= plan.long_present) {
+        imdct36_lanes(in, y);
+        return;
     }
-    float* overlap0 = stream->imdct_overlap[ch] + 18 * sb;
-    float* overlap1 = overlap0 + 18;
+    const LaneMask is_long = lanes_below(sb0, plan.long_end);
+    const LaneMask long_input = lanes_below(sb0, plan.long_present);
+    const LaneMask short_input = lanes_below(sb0, plan.present);
+    for (int32_t i = 0; i < 36; ++i) y[i] = 0.0f;
+    if (sb0 + kLanes > plan.long_end && any_lane(short_input)) {
+        FloatLanes z[36];
+        imdct12x3_lanes(in, z);
+        for (int32_t i = 0; i < 36; ++i) y[i] = select(short_input, z[i], y[i]);
+    }
+    if (any_lane(long_input)) {
+        FloatLanes z[36];
+        imdct36_lanes(in, z);
+        for (int32_t i = 0; i < 36; ++i) y[i] = select(long_input, z[i], select(is_long, FloatLanes(0.0f), y[i]));
+    }
+}
+
+// The window of each lane: its block type's for long subbands (subbands 0 and 1 may have their
+// own), 1 for short ones, which imdct12x3 has windowed already.
+void group_window(int32_t sb0, const GranulePlan& plan, FloatLanes* window) {
+    if (sb0 + kLanes <= plan.long_end && (sb0 >= 2 || plan.first_pair_window == plan.long_window)) {
+        for (int32_t i = 0; i < 36; ++i) window[i] = plan.long_window[i];
+        return;
+    }
+    const LaneMask is_long = lanes_below(sb0, plan.long_end);
+    const LaneMask first_pair = lanes_below(sb0, 2);
+    for (int32_t i = 0; i < 36; ++i) {
+        const FloatLanes long_value = select(first_pair, FloatLanes(plan.first_pair_window[i]), FloatLanes(plan.long_window[i]));
+        window[i] = select(is_long, long_value, FloatLanes(1.0f));
+    }
+}
+
+// The subband group from sb0 (a multiple of the lane count): transform, window and
+// overlap-add into slots, the odd slots of odd subbands negated, and the new overlap kept for
+// the subbands below written.
+void subband_group(AudioStream* stream, int32_t ch, int32_t sb0, const GranulePlan& plan, GranuleSlots& slots) {
+    FloatLanes y[36];
+    transform_group(stream->xr[ch], sb0, plan, y);
+    FloatLanes window[36];
+    group_window(sb0, plan, window);
+
+    FloatLanes overlap[18];
+    float* overlap_rows = stream->imdct_overlap[ch] + 18 * sb0;
+    load_rows_of_18(overlap_rows, overlap);
+    const LaneMask odd = lanes_odd(sb0);
+    const LaneMask active = lanes_below(sb0, plan.written);
     for (int32_t n = 0; n < 18; ++n) {
-        slots[n][sb] = y[0][n] * window[n] + overlap0[n];
-        overlap0[n] = y[0][18 + n] * window[18 + n];
-        const float v = y[1][n] * window[n] + overlap1[n];
-        slots[n][sb + 1] = (n & 1) != 0 ? -v : v;
-        overlap1[n] = y[1][18 + n] * window[18 + n];
+        const FloatLanes v = y[n] * window[n] + overlap[n];
+        store_lanes(&slots[n][sb0], (n & 1) != 0 ? negate_where(odd, v) : v);
+        overlap[n] = select(active, y[18 + n] * window[18 + n], overlap[n]);
     }
+    store_rows_of_18(overlap, overlap_rows);
 }
 
 // The headroom (bits) that brings the granule's largest value within the 16-bit range.
 int32_t needed_headroom(const GranuleSlots& slots, int32_t count) {
     float peak = 0.0f;
+#if defined(__SSE2__)
+    __m128 lanes_peak = _mm_setzero_ps();
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    for (int32_t sb0 = 0; sb0 < count; sb0 += kLanes) {
+        const __m128 inside = lanes_below(sb0, count).bits;
+        for (int32_t n = 0; n < kSlotsPerGranule; ++n) {
+            const __m128 v = _mm_and_ps(_mm_and_ps(_mm_loadu_ps(&slots[n][sb0]), magnitude), inside);
+            lanes_peak = _mm_max_ps(v, lanes_peak);  // a NaN in v leaves the peak as it is
+        }
+    }
+    float lane_values[4];
+    _mm_storeu_ps(lane_values, lanes_peak);
+    for (const float v : lane_values) peak = std::max(peak, v);
+#else
     for (int32_t n = 0; n < kSlotsPerGranule; ++n) {
         for (int32_t sb = 0; sb < count; ++sb) peak = std::max(peak, std::fabs(slots[n][sb]));
     }
+#endif
     int32_t headroom = 0;
     while (headroom < kMaxHeadroom && peak >= 32767.5f) {
         peak *= 0.5f;
@@ -88,9 +155,32 @@ void write_hybrid_out(AudioStream* stream, int32_t ch, const GranuleSlots& slots
     adjust_synthesis_headroom(stream, ch, needed_headroom(slots, count));
     const float scale = std::ldexp(1.0f, -stream->synth_headroom[ch]);
     int16_t(*out)[kSubbands] = stream->hybrid_out[ch];
+#if defined(__SSE2__)
+    const __m128 factor = _mm_set1_ps(scale);
+    const __m128 low = _mm_set1_ps(-32768.0f);
+    const __m128 high = _mm_set1_ps(32767.0f);
+    const __m128 magic = _mm_set1_ps(12582912.0f);
+    for (int32_t n = 0; n < kSlotsPerGranule; ++n) {
+        for (int32_t sb0 = 0; sb0 < count; sb0 += kLanes) {
+            const __m128 v = _mm_mul_ps(_mm_loadu_ps(&slots[n][sb0]), factor);
+            // max(v, low) is low for NaN, as round_saturate16's comparisons are.
+            const __m128 limited = _mm_min_ps(_mm_max_ps(v, low), high);
+            const __m128i whole = _mm_cvttps_epi32(_mm_sub_ps(_mm_add_ps(limited, magic), magic));
+            const __m128i values = _mm_packs_epi32(whole, whole);
+            if (sb0 + kLanes <= count) {
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(&out[n][sb0]), values);
+            } else {
+                // count is even: the last two subbands.
+                const int32_t pair = _mm_cvtsi128_si32(values);
+                std::memcpy(&out[n][sb0], &pair, sizeof pair);
+            }
+        }
+    }
+#else
     for (int32_t n = 0; n < kSlotsPerGranule; ++n) {
         for (int32_t sb = 0; sb < count; ++sb) out[n][sb] = round_saturate16(slots[n][sb] * scale);
     }
+#endif
 }
 
 // Window row of block types 0, 1, 3 (and 0 for the long subbands of a mixed block).
@@ -117,28 +207,23 @@ void hybrid_synthesis(AudioStream* stream, int32_t gr, int32_t ch) {
     const int32_t n = std::clamp(stream->subband_count[ch], 0, kSubbands);
     const int32_t p = std::clamp(stream->prev_subband_count[ch], 0, kSubbands);
     const int32_t m = std::max(n, p);
+    const int32_t written = (m + 1) & ~1;
+
+    // Long subbands: all of them, or subbands 0 and 1 of a mixed block, whose only alias
+    // boundary is the one between them; they are taken in pairs.
+    const float* long_window = ImdctWindowTable[window_row(block_type)];
+    GranulePlan plan{0, 0, block_type == 2 ? written : 0, n, mixed ? ImdctWindowTable[0] : long_window, long_window};
+    if (block_type != 2 || mixed) {
+        const int32_t long_count = block_type == 2 && m > 2 ? 2 : m;
+        plan.long_end = (long_count + 1) & ~1;
+        plan.long_present = std::min(n, long_count);
+        plan.written = block_type == 2 ? written : plan.long_end;
+        alias_reduce(stream->xr[ch], plan.long_present);
+    }
 
     GranuleSlots slots;
-    int32_t first_short = 0;
-    if (block_type != 2 || mixed) {
-        // Long subbands: all of them, or subbands 0 and 1 of a mixed block, whose only alias
-        // boundary is the one between them.
-        const int32_t long_count = block_type == 2 && m > 2 ? 2 : m;
-        const int32_t present = std::min(n, long_count);
-        alias_reduce(stream->xr[ch], present);
-        for (int32_t sb = 0; sb < long_count; sb += 2) {
-            const int32_t row = mixed && sb == 0 ? 0 : window_row(block_type);
-            subband_pair<long_transform>(stream, ch, sb, present, ImdctWindowTable[row], slots);
-            first_short = sb + 2;
-        }
-    }
-    if (block_type == 2) {
-        for (int32_t sb = first_short; sb < m; sb += 2) {
-            subband_pair<short_transform>(stream, ch, sb, n, kFlatWindow, slots);
-        }
-    }
-    const int32_t written = (m + 1) & ~1;
-    write_hybrid_out(stream, ch, slots, written);
+    for (int32_t sb0 = 0; sb0 < plan.written; sb0 += kLanes) subband_group(stream, ch, sb0, plan, slots);
+    write_hybrid_out(stream, ch, slots, plan.written);
     stream->subband_count[ch] = written;
     stream->prev_subband_count[ch] = n;
 }

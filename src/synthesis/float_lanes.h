@@ -1,0 +1,153 @@
+// FloatLanes: several single-precision values computed alike, lane by lane, with the arithmetic
+// of float (each operation rounded as float's, nothing fused), so that code written once for a
+// number type gives the same results on float and on FloatLanes. Four SSE lanes where SSE2 is
+// available (every x86 build), else one plain float.
+#pragma once
+
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <xmmintrin.h>
+#endif
+
+namespace zau {
+
+#if defined(__SSE2__)
+
+struct FloatLanes {
+    static constexpr int32_t kCount = 4;
+    __m128 v;
+
+    FloatLanes() = default;
+    FloatLanes(__m128 value) : v(value) {}
+    FloatLanes(float value) : v(_mm_set1_ps(value)) {}  // the same value in every lane
+};
+
+inline FloatLanes operator+(FloatLanes a, FloatLanes b) { return _mm_add_ps(a.v, b.v); }
+inline FloatLanes operator-(FloatLanes a, FloatLanes b) { return _mm_sub_ps(a.v, b.v); }
+inline FloatLanes operator*(FloatLanes a, FloatLanes b) { return _mm_mul_ps(a.v, b.v); }
+inline FloatLanes& operator+=(FloatLanes& a, FloatLanes b) { return a = a + b; }
+
+// Which lanes take part; lane j stands for item first + j.
+struct LaneMask {
+    __m128 bits;
+};
+
+// Lanes whose item first + j is below limit.
+inline LaneMask lanes_below(int32_t first, int32_t limit) {
+    const __m128i index = _mm_add_epi32(_mm_set1_epi32(first), _mm_setr_epi32(0, 1, 2, 3));
+    return {_mm_castsi128_ps(_mm_cmpgt_epi32(_mm_set1_epi32(limit), index))};
+}
+
+// Lanes whose item first + j is odd.
+inline LaneMask lanes_odd(int32_t first) {
+    const __m128i index = _mm_add_epi32(_mm_set1_epi32(first), _mm_setr_epi32(0, 1, 2, 3));
+    const __m128i one = _mm_set1_epi32(1);
+    return {_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(index, one), one))};
+}
+
+inline bool any_lane(LaneMask mask) { return _mm_movemask_ps(mask.bits) != 0; }
+
+// a in the lanes of the mask, b in the others.
+inline FloatLanes select(LaneMask mask, FloatLanes a, FloatLanes b) {
+    return _mm_or_ps(_mm_and_ps(mask.bits, a.v), _mm_andnot_ps(mask.bits, b.v));
+}
+
+// -v (the sign flipped, as float's negation) in the lanes of the mask.
+inline FloatLanes negate_where(LaneMask mask, FloatLanes v) {
+    return _mm_xor_ps(v.v, _mm_and_ps(mask.bits, _mm_set1_ps(-0.0f)));
+}
+
+// v[k], k = 0..17, lane j from rows[18 j + k]: four rows of 18 values turned into columns.
+inline void load_rows_of_18(const float* rows, FloatLanes* v) {
+    const float* r0 = rows;
+    const float* r1 = rows + 18;
+    const float* r2 = rows + 36;
+    const float* r3 = rows + 54;
+    for (int32_t k = 0; k < 16; k += 4) {
+        __m128 a = _mm_loadu_ps(r0 + k);
+        __m128 b = _mm_loadu_ps(r1 + k);
+        __m128 c = _mm_loadu_ps(r2 + k);
+        __m128 d = _mm_loadu_ps(r3 + k);
+        _MM_TRANSPOSE4_PS(a, b, c, d);
+        v[k] = a;
+        v[k + 1] = b;
+        v[k + 2] = c;
+        v[k + 3] = d;
+    }
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 ab = _mm_unpacklo_ps(_mm_loadl_pi(zero, reinterpret_cast<const __m64*>(r0 + 16)),
+                                      _mm_loadl_pi(zero, reinterpret_cast<const __m64*>(r1 + 16)));
+    const __m128 cd = _mm_unpacklo_ps(_mm_loadl_pi(zero, reinterpret_cast<const __m64*>(r2 + 16)),
+                                      _mm_loadl_pi(zero, reinterpret_cast<const __m64*>(r3 + 16)));
+    v[16] = _mm_movelh_ps(ab, cd);
+    v[17] = _mm_movehl_ps(cd, ab);
+}
+
+// The inverse of load_rows_of_18.
+inline void store_rows_of_18(const FloatLanes* v, float* rows) {
+    float* r0 = rows;
+    float* r1 = rows + 18;
+    float* r2 = rows + 36;
+    float* r3 = rows + 54;
+    for (int32_t k = 0; k < 16; k += 4) {
+        __m128 a = v[k].v;
+        __m128 b = v[k + 1].v;
+        __m128 c = v[k + 2].v;
+        __m128 d = v[k + 3].v;
+        _MM_TRANSPOSE4_PS(a, b, c, d);
+        _mm_storeu_ps(r0 + k, a);
+        _mm_storeu_ps(r1 + k, b);
+        _mm_storeu_ps(r2 + k, c);
+        _mm_storeu_ps(r3 + k, d);
+    }
+    const __m128 ab = _mm_unpacklo_ps(v[16].v, v[17].v);
+    const __m128 cd = _mm_unpackhi_ps(v[16].v, v[17].v);
+    _mm_storel_pi(reinterpret_cast<__m64*>(r0 + 16), ab);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(r1 + 16), ab);
+    _mm_storel_pi(reinterpret_cast<__m64*>(r2 + 16), cd);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(r3 + 16), cd);
+}
+
+inline FloatLanes load_lanes(const float* p) { return _mm_loadu_ps(p); }
+inline void store_lanes(float* p, FloatLanes v) { _mm_storeu_ps(p, v.v); }
+
+#else
+
+struct FloatLanes {
+    static constexpr int32_t kCount = 1;
+    float v;
+
+    FloatLanes() = default;
+    FloatLanes(float value) : v(value) {}
+};
+
+inline FloatLanes operator+(FloatLanes a, FloatLanes b) { return a.v + b.v; }
+inline FloatLanes operator-(FloatLanes a, FloatLanes b) { return a.v - b.v; }
+inline FloatLanes operator*(FloatLanes a, FloatLanes b) { return a.v * b.v; }
+inline FloatLanes& operator+=(FloatLanes& a, FloatLanes b) { return a = a + b; }
+
+struct LaneMask {
+    bool bits;
+};
+
+inline LaneMask lanes_below(int32_t first, int32_t limit) { return {first < limit}; }
+inline LaneMask lanes_odd(int32_t first) { return {(first & 1) != 0}; }
+inline bool any_lane(LaneMask mask) { return mask.bits; }
+inline FloatLanes select(LaneMask mask, FloatLanes a, FloatLanes b) { return mask.bits ? a : b; }
+inline FloatLanes negate_where(LaneMask mask, FloatLanes v) { return mask.bits ? -v.v : v.v; }
+
+inline void load_rows_of_18(const float* rows, FloatLanes* v) {
+    for (int32_t k = 0; k < 18; ++k) v[k] = rows[k];
+}
+inline void store_rows_of_18(const FloatLanes* v, float* rows) {
+    for (int32_t k = 0; k < 18; ++k) rows[k] = v[k].v;
+}
+
+inline FloatLanes load_lanes(const float* p) { return *p; }
+inline void store_lanes(float* p, FloatLanes v) { *p = v.v; }
+
+#endif
+
+}  // namespace zau
