@@ -60,7 +60,7 @@ struct Steps {
     double value[kParts];
 };
 
-Steps read_steps(BitReader* reader, const SubbandCoding& coding) {
+inline Steps read_steps(BitReader* reader, const SubbandCoding& coding) {
     Steps steps;
     const uint32_t entry = coding.entry;
     const int32_t bits = entry_sample_bits(entry);
@@ -69,9 +69,23 @@ Steps read_steps(BitReader* reader, const SubbandCoding& coding) {
         const GroupSteps& table = levels == 3 ? kGroupSteps3 : (levels == 5 ? kGroupSteps5 : kGroupSteps9);
         const int8_t* group = table.steps[bits_get(reader, bits)];
         for (int32_t k = 0; k < kParts; ++k) steps.value[k] = group[k];
-    } else {
-        for (double& value : steps.value) value = bits_get(reader, bits) * coding.step + coding.d_minus_one;
+        return steps;
     }
+    // The three codes follow one another: read together as far as 32 bits hold them.
+    const uint32_t mask = (uint32_t{1} << bits) - 1u;
+    uint32_t codes[kParts];
+    if (3 * bits <= 32) {
+        const uint32_t all = bits_get(reader, 3 * bits);
+        codes[0] = all >> (2 * bits);
+        codes[1] = (all >> bits) & mask;
+        codes[2] = all & mask;
+    } else {
+        const uint32_t first_two = bits_get(reader, 2 * bits);
+        codes[0] = first_two >> bits;
+        codes[1] = first_two & mask;
+        codes[2] = bits_get(reader, bits);
+    }
+    for (int32_t k = 0; k < kParts; ++k) steps.value[k] = codes[k] * coding.step + coding.d_minus_one;
     return steps;
 }
 
