@@ -1,9 +1,10 @@
 // The input as an elementary stream: the first byte or two choose the read size of the memory
 // source, the rest is the stream. It is decoded to the end once with each retrieval function.
-// Checked beyond the sanitizers: creation succeeds, every delivered frame fits its buffer and
-// comes at the stream's own address (the slack around the library's aligned blocks made
-// unaddressable), the walk ends with -20 (or a run of -14) within a bounded number of calls,
-// calls after the end stay sound, and the plain and Edit walks deliver the same frames.
+// Checked beyond the sanitizers: creation succeeds; every delivered frame holds the samples of
+// one frame (or, raw, one frame's bytes from its header on) and comes at the stream's own
+// address, with the slack around the library's aligned blocks made unaddressable; the walk
+// ends with -20 (or a run of -14) within a bounded number of calls; calls after the end stay
+// sound; the plain and Edit walks deliver the same frames.
 #include <cstddef>
 #include <cstdint>
 
@@ -17,7 +18,6 @@ namespace {
 
 using Retrieval = int32_t(ZAU_CALL*)(AudioStream*, AudioFrame**);
 
-constexpr int32_t kBufferValues = ZAU_FRAME_BUFFER_BYTES / 2;
 constexpr int kCallsAfterEnd = 4;
 // An unsupported frame (MPEG-2.5, or 2048 bytes or more) is met again by every later call, so
 // a run of -14 ends the walk like -20.
@@ -32,15 +32,19 @@ int32_t read_chunk_size(zau_fuzz::FuzzInput& input) {
 
 uint32_t touch_frame(const AudioFrame* frame, bool raw) {
     ZAU_FUZZ_REQUIRE(frame->pcm != nullptr, "frame without a buffer");
-    ZAU_FUZZ_REQUIRE(frame->sample_count >= 0, "negative sample count");
     int32_t values;
     if (raw) {
+        // A whole frame, header first: at least the header, shorter than 2048 bytes.
         values = (frame->sample_count + 1) / 2;
-        ZAU_FUZZ_REQUIRE(frame->sample_count <= ZAU_FRAME_BUFFER_BYTES, "raw frame larger than its buffer");
+        ZAU_FUZZ_REQUIRE(frame->sample_count >= 4 && frame->sample_count < 2048, "raw frame length");
+        const auto* bytes = reinterpret_cast<const uint8_t*>(frame->pcm);
+        ZAU_FUZZ_REQUIRE(bytes[0] == 0xFF && (bytes[1] & 0xE0) == 0xE0, "raw frame without its header");
     } else {
+        // Layer I frames hold 384 samples, Layer II and MPEG-1 Layer III 1152, MPEG-2 Layer III 576.
         ZAU_FUZZ_REQUIRE(frame->nch == 1 || frame->nch == 2, "channel count");
+        ZAU_FUZZ_REQUIRE(frame->sample_count == 384 || frame->sample_count == 576 || frame->sample_count == 1152,
+                         "samples per frame");
         values = frame->nch * frame->sample_count;
-        ZAU_FUZZ_REQUIRE(values <= kBufferValues, "samples beyond the frame buffer");
     }
     uint32_t sum = 0;
     for (int32_t i = 0; i < values; ++i) sum = sum * 31u + static_cast<uint16_t>(frame->pcm[i]);
