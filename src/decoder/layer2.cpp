@@ -68,6 +68,7 @@ inline Steps read_steps(BitReader* reader, const SubbandCoding& coding) {
         const int32_t levels = entry_levels(entry);
         const GroupSteps& table = levels == 3 ? kGroupSteps3 : (levels == 5 ? kGroupSteps5 : kGroupSteps9);
         const int8_t* group = table.steps[bits_get(reader, bits)];
+        #pragma GCC unroll 3
         for (int32_t k = 0; k < kParts; ++k) steps.value[k] = group[k];
         return steps;
     }
@@ -85,6 +86,7 @@ inline Steps read_steps(BitReader* reader, const SubbandCoding& coding) {
         codes[1] = first_two & mask;
         codes[2] = bits_get(reader, bits);
     }
+    #pragma GCC unroll 3
     for (int32_t k = 0; k < kParts; ++k) steps.value[k] = codes[k] * coding.step + coding.d_minus_one;
     return steps;
 }
@@ -166,11 +168,13 @@ void plan_frame_coding(const AllocationLayout& layout, const LayerIIData& data, 
 void read_subband(BitReader* reader, const SubbandCoding& coding, LayerIIData& data, int32_t ch, int32_t sb,
                   int32_t part) {
     if (coding.entry == 0) {
+        #pragma GCC unroll 3
         for (int32_t k = 0; k < kParts; ++k) data.sample[k][ch][sb] = 0.0f;
         return;
     }
     const Steps steps = read_steps(reader, coding);
     const double factor = coding.factor[part];
+    #pragma GCC unroll 3
     for (int32_t k = 0; k < kParts; ++k) data.sample[k][ch][sb] = static_cast<float>(steps.value[k] * factor);
 }
 
@@ -180,12 +184,14 @@ void read_subband(BitReader* reader, const SubbandCoding& coding, LayerIIData& d
 void read_joint_subband(BitReader* reader, const FrameCoding& coding, LayerIIData& data, int32_t sb, int32_t part) {
     const SubbandCoding& left = coding.subband[0][sb];
     if (left.entry == 0) {
+        #pragma GCC unroll 3
         for (int32_t k = 0; k < kParts; ++k) data.sample[k][0][sb] = data.sample[k][1][sb] = 0.0f;
         return;
     }
     const Steps steps = read_steps(reader, left);
     const double factor0 = left.factor[part];
     const double factor1 = coding.subband[1][sb].factor[part];
+    #pragma GCC unroll 3
     for (int32_t k = 0; k < kParts; ++k) {
         data.sample[k][0][sb] = static_cast<float>(static_cast<float>(steps.value[k]) * factor0);
         data.sample[k][1][sb] = static_cast<float>(steps.value[k] * factor1);
