@@ -1,7 +1,7 @@
 // Damaged input decodes to the end: every malformed stream, every conformance stream cut at
 // every 1000th byte, and every conformance stream with bytes changed at random (fixed seeds).
 // Each walk must end with -20 (or a run of -14 on an unsupported frame) within a number of
-// calls bounded by the data size, and every delivered frame must fit its buffer. Run under
+// calls bounded by the data size, and every delivered frame must be one whole frame. Run under
 // ASan and UBSan, these walks show that no access strays outside a buffer on such input.
 #include <gtest/gtest.h>
 
@@ -18,7 +18,6 @@ using namespace zau_test;
 
 namespace {
 
-constexpr int32_t kBufferValues = ZAU_FRAME_BUFFER_BYTES / 2;
 // A run of -14 ends a walk: an unsupported frame is met again by every later call.
 constexpr int kUnsupportedEnd = 3;
 // Bytes of the stream before a cut that each cut walk decodes: enough frames for the decoder
@@ -38,10 +37,23 @@ const Variant kVariants[] = {
     {"raw", zauGetNextAudioFrameBin, true},
 };
 
+// The samples of one frame: 384 (Layer I), 1152 (Layer II, MPEG-1 Layer III) or 576 (MPEG-2
+// Layer III) per channel.
+bool whole_frame(const AudioFrame& frame) {
+    const int32_t n = frame.sample_count;
+    return (frame.nch == 1 || frame.nch == 2) && (n == 384 || n == 576 || n == 1152);
+}
+
+// One frame's bytes, from its header on; frames are shorter than 2048 bytes.
+bool whole_raw_frame(const AudioFrame& frame) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(frame.pcm);
+    return frame.sample_count >= 4 && frame.sample_count < 2048 && bytes[0] == 0xFF && (bytes[1] & 0xE0) == 0xE0;
+}
+
 struct WalkOutcome {
     int32_t end_code = 0;
     bool bounded = true;     // ended within the call bound
-    bool frames_fit = true;  // every frame inside its buffer, at the stream's own address
+    bool frames_fit = true;  // every frame a whole frame, at the stream's own address
     int32_t frames = 0;
 };
 
@@ -71,10 +83,7 @@ WalkOutcome walk(const std::vector<uint8_t>& bytes, int32_t chunk, const Variant
         unsupported = 0;
         ++outcome.frames;
         if (!own) own = frame;
-        const bool fits = variant.raw ? frame->sample_count >= 0 && frame->sample_count <= ZAU_FRAME_BUFFER_BYTES
-                                      : (frame->nch == 1 || frame->nch == 2) && frame->sample_count >= 0 &&
-                                            frame->nch * frame->sample_count <= kBufferValues;
-        outcome.frames_fit = outcome.frames_fit && frame == own && fits;
+        outcome.frames_fit = outcome.frames_fit && frame == own && (variant.raw ? whole_raw_frame(*frame) : whole_frame(*frame));
     }
 }
 
@@ -82,7 +91,7 @@ void expect_clean_end(const WalkOutcome& outcome, const std::string& what) {
     EXPECT_TRUE(outcome.bounded) << what << ": no end within the call bound";
     EXPECT_TRUE(outcome.end_code == ZAU_ERR_END_OF_DATA || outcome.end_code == ZAU_ERR_UNSUPPORTED_STREAM)
         << what << ": ended with " << outcome.end_code;
-    EXPECT_TRUE(outcome.frames_fit) << what << ": a frame outside its buffer";
+    EXPECT_TRUE(outcome.frames_fit) << what << ": a frame that is not one whole frame";
 }
 
 TEST(Robustness, MalformedStreamsDecodeToTheEnd) {
