@@ -6,8 +6,8 @@
 // rates, frame records and copies, stream information, settings, connection, and destroying
 // and re-creating the stream. Every result is checked against the function's set of codes;
 // inside the callback, the idle-check functions must answer -16 and the plain-check ones must
-// answer. Delivered frames must fit their buffers, and the slack around the library's aligned
-// blocks is made unaddressable.
+// answer. Delivered frames must hold one frame's samples (or, raw, its bytes), and the slack
+// around the library's aligned blocks is made unaddressable.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -69,12 +69,14 @@ int32_t chunk_size_of(uint8_t selector) {
 
 void check_frame(const AudioFrame* frame, bool raw) {
     ZAU_FUZZ_REQUIRE(frame->pcm != nullptr, "frame without a buffer");
-    ZAU_FUZZ_REQUIRE(frame->sample_count >= 0, "negative sample count");
     if (raw) {
-        ZAU_FUZZ_REQUIRE(frame->sample_count <= ZAU_FRAME_BUFFER_BYTES, "raw frame larger than its buffer");
+        const auto* bytes = reinterpret_cast<const uint8_t*>(frame->pcm);
+        ZAU_FUZZ_REQUIRE(frame->sample_count >= 4 && frame->sample_count < 2048, "raw frame length");
+        ZAU_FUZZ_REQUIRE(bytes[0] == 0xFF && (bytes[1] & 0xE0) == 0xE0, "raw frame without its header");
     } else {
+        const int32_t n = frame->sample_count;
         ZAU_FUZZ_REQUIRE(frame->nch == 1 || frame->nch == 2, "channel count");
-        ZAU_FUZZ_REQUIRE(frame->nch * frame->sample_count <= kBufferValues, "samples beyond the frame buffer");
+        ZAU_FUZZ_REQUIRE(n == 384 || n == 576 || n == 1152, "samples per frame");
     }
 }
 
