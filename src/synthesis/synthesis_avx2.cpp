@@ -14,22 +14,107 @@ namespace {
 
 ZAU_AVX2 inline __m256i load256(const int16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 
-template <int P>
-ZAU_AVX2 inline __m256i pair_product(__m256i g, const int16_t* pairs, bool exact_row0) {
-    const __m256i sum = _mm256_madd_epi16(_mm256_shuffle_epi32(g, _MM_SHUFFLE(P, P, P, P)), load256(pairs));
-    const __m256i shifted = _mm256_srai_epi32(sum, 6);
-    if (!exact_row0) return shifted;
-    const __m256i wrapped = _mm256_cmpeq_epi32(sum, _mm256_set1_epi32(INT32_MIN));
-    return _mm256_add_epi32(shifted, _mm256_and_si256(wrapped, _mm256_set1_epi32(1 << 26)));
+ZAU_AVX2 inline __m256i broadcast128(const int16_t* p) {
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
 
-// The SSE2 variant's matrix product with all eight rows in one register.
-ZAU_AVX2 inline sse2::Wide matrix_product(__m128i g, const int16_t (*pairs)[16], bool exact_row0) {
-    const __m256i both = _mm256_broadcastsi128_si256(g);
-    const __m256i acc = _mm256_add_epi32(
-        _mm256_add_epi32(pair_product<0>(both, pairs[0], exact_row0), pair_product<1>(both, pairs[1], exact_row0)),
-        _mm256_add_epi32(pair_product<2>(both, pairs[2], exact_row0), pair_product<3>(both, pairs[3], exact_row0)));
-    return {_mm256_castsi256_si128(acc), _mm256_extracti128_si256(acc, 1)};
+// Lane i gets lane 7 - i within each 128-bit half.
+ZAU_AVX2 inline __m256i reverse_halves(__m256i v) {
+    const __m256i order = _mm256_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1,
+                                           14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1);
+    return _mm256_shuffle_epi8(v, order);
+}
+
+// Lane i gets lane 15 - i.
+ZAU_AVX2 inline __m256i reverse16(__m256i v) { return _mm256_permute4x64_epi64(reverse_halves(v), _MM_SHUFFLE(1, 0, 3, 2)); }
+
+// As the SSE2 helpers: 16-bit results, with the lanes that do not fit flagged in `overflow`.
+ZAU_AVX2 inline __m256i add_checked(__m256i a, __m256i b, __m256i* overflow) {
+    const __m256i sum = _mm256_adds_epi16(a, b);
+    *overflow = _mm256_or_si256(*overflow, _mm256_xor_si256(sum, _mm256_add_epi16(a, b)));
+    return sum;
+}
+ZAU_AVX2 inline __m256i sub_checked(__m256i a, __m256i b, __m256i* overflow) {
+    const __m256i difference = _mm256_subs_epi16(a, b);
+    *overflow = _mm256_or_si256(*overflow, _mm256_xor_si256(difference, _mm256_sub_epi16(a, b)));
+    return difference;
+}
+ZAU_AVX2 inline __m256i pack_checked(__m256i lo, __m256i hi, __m256i* overflow) {
+    const __m256i saturated = _mm256_packs_epi32(lo, hi);
+    const __m256i wrapped =
+        _mm256_packs_epi32(_mm256_srai_epi32(_mm256_slli_epi32(lo, 16), 16), _mm256_srai_epi32(_mm256_slli_epi32(hi, 16), 16));
+    *overflow = _mm256_or_si256(*overflow, _mm256_xor_si256(saturated, wrapped));
+    return saturated;
+}
+
+// The butterflies of the SSE2 variant, both halves of each stage at once: [c | e] and [d | f].
+struct Butterflies {
+    __m256i ce, df;
+    bool overflow;
+};
+
+ZAU_AVX2 inline Butterflies butterflies(const int16_t* samples, int32_t count, const SynthesisSimdTables& tables) {
+    const __m256i limit = _mm256_set1_epi16(static_cast<int16_t>(count < 0 ? 0 : (count > 32 ? 32 : count)));
+    const __m256i index = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m256i x0 = _mm256_and_si256(load256(samples), _mm256_cmpgt_epi16(limit, index));
+    const __m256i x1 =
+        _mm256_and_si256(load256(samples + 16), _mm256_cmpgt_epi16(limit, _mm256_add_epi16(index, _mm256_set1_epi16(16))));
+    __m256i overflow = _mm256_setzero_si256();
+
+    // Stage 1, i = 0..15: the unpacks hold i = 0..3 and 8..11, then 4..7 and 12..15, whose
+    // shifts are 15 | 14 and 15 | 13; b'[15] (the last lane) is tripled.
+    const __m256i reversed = reverse16(x1);
+    const __m256i b = add_checked(x0, reversed, &overflow);
+    const __m256i v = sub_checked(x0, reversed, &overflow);
+    const __m256i one = _mm256_set1_epi16(1);
+    const __m256i lo = _mm256_srav_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(v, one), load256(tables.stage1_avx2)),
+                                         _mm256_setr_epi32(15, 15, 15, 15, 14, 14, 14, 14));
+    __m256i hi = _mm256_srav_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(v, one), load256(tables.stage1_avx2 + 16)),
+                                   _mm256_setr_epi32(15, 15, 15, 15, 13, 13, 13, 13));
+    hi = _mm256_add_epi32(hi, _mm256_slli_epi32(_mm256_and_si256(hi, _mm256_setr_epi32(0, 0, 0, 0, 0, 0, 0, -1)), 1));
+    const __m256i bp = pack_checked(lo, hi, &overflow);
+
+    // Stage 2: [b[0..7] | b'[0..7]] against [b[15..8] | b'[15..8]].
+    const __m256i first = _mm256_permute2x128_si256(b, bp, 0x20);
+    const __m256i second = reverse_halves(_mm256_permute2x128_si256(b, bp, 0x31));
+    const __m256i ce = add_checked(first, second, &overflow);
+    const __m256i df = sub_checked(first, second, &overflow);
+    return {ce, df, _mm256_testz_si256(overflow, overflow) == 0};
+}
+
+// The matrix products of both halves: lane half h of the result holds A[m] of half h's
+// vector, m = 0..3 in lo and 4..7 in hi; with `exact_row0` the one pair sum of 2^31 (row 0 of
+// M2) is shifted as 2^31.
+struct WidePair {
+    __m256i lo, hi;
+};
+
+template <int P>
+ZAU_AVX2 inline void accumulate_pair(__m256i g, const int16_t* pairs, bool exact_row0, WidePair* acc) {
+    const __m256i gp = _mm256_shuffle_epi32(g, _MM_SHUFFLE(P, P, P, P));
+    const __m256i lo = _mm256_madd_epi16(gp, broadcast128(pairs));
+    const __m256i hi = _mm256_madd_epi16(gp, broadcast128(pairs + 8));
+    __m256i lo_shifted = _mm256_srai_epi32(lo, 6);
+    if (exact_row0) {
+        const __m256i wrapped = _mm256_cmpeq_epi32(lo, _mm256_set1_epi32(INT32_MIN));
+        lo_shifted = _mm256_add_epi32(lo_shifted, _mm256_and_si256(wrapped, _mm256_set1_epi32(1 << 26)));
+    }
+    acc->lo = _mm256_add_epi32(acc->lo, lo_shifted);
+    acc->hi = _mm256_add_epi32(acc->hi, _mm256_srai_epi32(hi, 6));
+}
+
+ZAU_AVX2 inline WidePair matrix_products(__m256i g, const int16_t (*pairs)[16], bool exact_row0) {
+    WidePair acc{_mm256_setzero_si256(), _mm256_setzero_si256()};
+    accumulate_pair<0>(g, pairs[0], exact_row0, &acc);
+    accumulate_pair<1>(g, pairs[1], exact_row0, &acc);
+    accumulate_pair<2>(g, pairs[2], exact_row0, &acc);
+    accumulate_pair<3>(g, pairs[3], exact_row0, &acc);
+    return acc;
+}
+
+ZAU_AVX2 inline sse2::Wide lower_half(const WidePair& w) { return {_mm256_castsi256_si128(w.lo), _mm256_castsi256_si128(w.hi)}; }
+ZAU_AVX2 inline sse2::Wide upper_half(const WidePair& w) {
+    return {_mm256_extracti128_si256(w.lo, 1), _mm256_extracti128_si256(w.hi, 1)};
 }
 
 // Adds tap t's pair sums, shifted, for all 32 outputs. The unpacks of outputs j0..j0 + 15
@@ -74,16 +159,17 @@ ZAU_AVX2 void window_slot(const int16_t* ring, int32_t o, const int16_t (*window
 
 ZAU_AVX2 void synthesize_slot_avx2(int16_t* samples, int32_t count, int16_t* ring, int32_t* offset, int16_t* out) {
     const SynthesisSimdTables& tables = synthesis_simd_tables();
-    const sse2::Butterflies g = sse2::butterflies(samples, count, tables);
+    const Butterflies g = butterflies(samples, count, tables);
     if (g.overflow) {
         synthesize_slot(samples, count, ring, offset, out);
         return;
     }
     const int32_t o = *offset & 1023;
     *offset = (o - 64) & 1023;
+    const WidePair ace = matrix_products(g.ce, tables.m2, true);
+    const WidePair adf = matrix_products(g.df, tables.m4, false);
     __m128i y[4];
-    sse2::recombine(matrix_product(g.c, tables.m2, true), matrix_product(g.d, tables.m4, false),
-                    matrix_product(g.e, tables.m2, true), matrix_product(g.f, tables.m4, false), y);
+    sse2::recombine(lower_half(ace), lower_half(adf), upper_half(ace), upper_half(adf), y);
     // Stored in 256-bit halves, so that the windowing's 256-bit loads of them forward.
     __m128i v[8];
     sse2::v_vector(y, v);

@@ -24,6 +24,11 @@ SynthesisSimdTables make_synthesis_simd_tables() {
         tables.stage1[2 * i] = kStage1Coefficient[i];
         tables.stage1[2 * i + 1] = static_cast<int16_t>(1 << (kStage1Shift[i] - 1));
     }
+    constexpr int32_t kUnpackOrder[16] = {0, 1, 2, 3, 8, 9, 10, 11, 4, 5, 6, 7, 12, 13, 14, 15};
+    for (int32_t j = 0; j < 16; ++j) {
+        tables.stage1_avx2[2 * j] = tables.stage1[2 * kUnpackOrder[j]];
+        tables.stage1_avx2[2 * j + 1] = tables.stage1[2 * kUnpackOrder[j] + 1];
+    }
     for (int32_t p = 0; p < 4; ++p) {
         for (int32_t m = 0; m < 8; ++m) {
             for (int32_t k = 0; k < 2; ++k) {

@@ -9,6 +9,9 @@ struct SynthesisSimdTables {
     // For i = 0..15 the pair (K_i, 2^(s_i - 1)): (v, 1) against it gives v K_i plus the
     // rounding term of the stage-1 product.
     alignas(32) int16_t stage1[32];
+    // The same pairs in the order of 256-bit unpacks of v[0..15]: i = 0..3, 8..11, then
+    // i = 4..7, 12..15.
+    alignas(32) int16_t stage1_avx2[32];
     // For column pair p, the 8 pairs (M[m][2p], M[m][2p + 1]) of rows m = 0..7.
     alignas(32) int16_t m2[4][16];
     alignas(32) int16_t m4[4][16];
