@@ -104,12 +104,18 @@ int compare_decoders(const std::vector<InputFile>& inputs, int reps) {
 
 // zauam6 on 1 thread and on N threads at once, each thread decoding its own stream.
 int compare_threads(const std::vector<InputFile>& inputs, int threads, int reps) {
-    std::printf("zauam6, %d decodes per thread; throughput in output samples per microsecond\n", reps);
+    std::printf("zauam6, %d decodes per thread, best of 3 rounds; throughput in output samples per microsecond\n", reps);
     print_machine_load();
     std::printf("%-28s %12s %12s %9s %9s\n", "file", "1 thread", "threads", "speed-up", "per core");
     for (const InputFile& input : inputs) {
-        const double one = parallel_throughput(input, decode_zauam6, 1, reps);
-        const double many = parallel_throughput(input, decode_zauam6, threads, reps);
+        // The best of three rounds each, taken in turn, so that a passing load on the machine
+        // does not decide the ratio.
+        double one = 0.0;
+        double many = 0.0;
+        for (int round = 0; round < 3; ++round) {
+            one = std::max(one, parallel_throughput(input, decode_zauam6, 1, reps));
+            many = std::max(many, parallel_throughput(input, decode_zauam6, threads, reps));
+        }
         std::printf("%-28s %12.1f %9.1f x%-2d %9.2f %9.3f\n", input.name.c_str(), one, many, threads, many / one,
                     many / one / threads);
     }
