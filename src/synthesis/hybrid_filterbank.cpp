@@ -54,8 +54,8 @@ struct GranulePlan {
     int32_t long_present;
     int32_t written;
     int32_t present;
-    const float* first_pair_window;
-    const float* long_window;
+    int32_t first_pair_row;  // ImdctWindowTable rows
+    int32_t long_row;
 };
 
 // The transformed values of the group from sb0: each lane's long or short transform, or zeros
@@ -84,18 +84,20 @@ void transform_group(float* xr, int32_t sb0, const GranulePlan& plan, FloatLanes
 }
 
 // The window of each lane: its block type's for long subbands (subbands 0 and 1 may have their
-// own), 1 for short ones, which imdct12x3 has windowed already.
-void group_window(int32_t sb0, const GranulePlan& plan, FloatLanes* window) {
-    if (sb0 + kLanes <= plan.long_end && (sb0 >= 2 || plan.first_pair_window == plan.long_window)) {
-        for (int32_t i = 0; i < 36; ++i) window[i] = plan.long_window[i];
-        return;
+// own), 1 for short ones, which imdct12x3 has windowed already. A group of long subbands with
+// one window takes the table row itself; any other is put together in `mixed`.
+const FloatLanes* group_window(int32_t sb0, const GranulePlan& plan, FloatLanes* mixed) {
+    if (sb0 + kLanes <= plan.long_end && (sb0 >= 2 || plan.first_pair_row == plan.long_row)) {
+        return ImdctWindowLanes[plan.long_row];
     }
     const LaneMask is_long = lanes_below(sb0, plan.long_end);
     const LaneMask first_pair = lanes_below(sb0, 2);
     for (int32_t i = 0; i < 36; ++i) {
-        const FloatLanes long_value = select(first_pair, FloatLanes(plan.first_pair_window[i]), FloatLanes(plan.long_window[i]));
-        window[i] = select(is_long, long_value, FloatLanes(1.0f));
+        const FloatLanes long_value =
+            select(first_pair, ImdctWindowLanes[plan.first_pair_row][i], ImdctWindowLanes[plan.long_row][i]);
+        mixed[i] = select(is_long, long_value, FloatLanes(1.0f));
     }
+    return mixed;
 }
 
 // The subband group from sb0 (a multiple of the lane count): transform, window and
@@ -104,8 +106,8 @@ void group_window(int32_t sb0, const GranulePlan& plan, FloatLanes* window) {
 void subband_group(AudioStream* stream, int32_t ch, int32_t sb0, const GranulePlan& plan, GranuleSlots& slots) {
     FloatLanes y[36];
     transform_group(stream->xr[ch], sb0, plan, y);
-    FloatLanes window[36];
-    group_window(sb0, plan, window);
+    FloatLanes mixed_window[36];
+    const FloatLanes* window = group_window(sb0, plan, mixed_window);
 
     FloatLanes overlap[18];
     float* overlap_rows = stream->imdct_overlap[ch] + 18 * sb0;
@@ -211,8 +213,8 @@ void hybrid_synthesis(AudioStream* stream, int32_t gr, int32_t ch) {
 
     // Long subbands: all of them, or subbands 0 and 1 of a mixed block, whose only alias
     // boundary is the one between them; they are taken in pairs.
-    const float* long_window = ImdctWindowTable[window_row(block_type)];
-    GranulePlan plan{0, 0, block_type == 2 ? written : 0, n, mixed ? ImdctWindowTable[0] : long_window, long_window};
+    const int32_t long_row = window_row(block_type);
+    GranulePlan plan{0, 0, block_type == 2 ? written : 0, n, mixed ? 0 : long_row, long_row};
     if (block_type != 2 || mixed) {
         const int32_t long_count = block_type == 2 && m > 2 ? 2 : m;
         plan.long_end = (long_count + 1) & ~1;

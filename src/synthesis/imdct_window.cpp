@@ -15,6 +15,7 @@ const float imdct_post_scale[36] = {
 };
 
 float ImdctWindowTable[3][36];
+FloatLanes ImdctWindowLanes[3][36];
 
 namespace {
 
@@ -45,6 +46,9 @@ void build_imdct_windows() {
         ImdctWindowTable[0][i] = static_cast<float>(long_slope(i) * scale);
         ImdctWindowTable[1][i] = static_cast<float>(start_window(i) * scale);
         ImdctWindowTable[2][i] = static_cast<float>(stop_window(i) * scale);
+    }
+    for (int32_t row = 0; row < 3; ++row) {
+        for (int32_t i = 0; i < 36; ++i) ImdctWindowLanes[row][i] = ImdctWindowTable[row][i];
     }
 }
 

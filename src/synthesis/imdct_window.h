@@ -1,6 +1,8 @@
 // Windows of the 36-point IMDCT with the transform's post-scale folded in.
 #pragma once
 
+#include "synthesis/float_lanes.h"
+
 namespace zau {
 
 // F[i] = 1/(4 cos((2i + 19) pi/72)), 1/(2 cos(...)) for i = 4, 13, 22, 31: turns imdct36's
@@ -10,7 +12,10 @@ extern const float imdct_post_scale[36];
 // Rows 0, 1, 2 for block types 0 (normal), 1 (start) and 3 (stop): window(i) * F[i].
 extern float ImdctWindowTable[3][36];
 
-// Fills ImdctWindowTable; part of the one-time requantisation table build.
+// The same values in every lane, for the filterbank's groups of subbands.
+extern FloatLanes ImdctWindowLanes[3][36];
+
+// Fills ImdctWindowTable and ImdctWindowLanes; part of the one-time requantisation table build.
 void build_imdct_windows();
 
 }  // namespace zau
