@@ -3,6 +3,12 @@
 // command lines it refuses.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
+
 #include <string>
 #include <vector>
 
@@ -134,6 +140,29 @@ TEST(ZaudecOutput, TypesAndStandardOutputCarryTheSameSamples) {
     const ChildRun raw = run_zaudec({"-q", "-t", "raw", "-o", "-", input}, Stdout::Pipe);
     ASSERT_EQ(raw.status, 0) << raw.err;
     EXPECT_EQ(raw.out, pcm);
+}
+
+TEST(ZaudecOutput, APathThatNamesAPipeIsWrittenNotReplaced) {
+    ZAU_REQUIRE_ZAUDEC();
+    ScratchDir dir;
+    const std::string input = fixture("tone.mp2");
+    const Wav wav = decode(dir, input);
+    const std::string fifo = dir.path("out.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Held open for writing until zaudec is done, so that the reader never waits for a writer
+    // that does not come.
+    const int held = open(fifo.c_str(), O_RDWR);
+    ASSERT_GE(held, 0);
+    std::string received;
+    std::thread reader([&] { received = read_text(fifo); });
+    const ChildRun run = run_zaudec({"-q", "-o", fifo, input});
+    close(held);
+    reader.join();
+    ASSERT_EQ(run.status, 0) << run.err;
+    struct stat info;
+    ASSERT_EQ(stat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the pipe was replaced by a file";
+    EXPECT_EQ(parse_wav(received).samples, wav.samples);
 }
 
 TEST(ZaudecOutput, RawFramesAreTheStreamsFrames) {

@@ -67,7 +67,13 @@ void remember_file_mode_mask() {
     g_file_mode = 0666 & ~mask;
 }
 
-OutputFile OutputFile::at_path(const std::string& path) {
+OutputFile OutputFile::at_path(const std::string& path, bool needs_seekable) {
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        const int target = open(path.c_str(), O_WRONLY);
+        if (target < 0) throw DecodeError("cannot write " + path + ": " + system_message(errno));
+        return to_stream(target, true, path, needs_seekable);
+    }
     OutputFile file;
     file.final_ = path;
     file.name_ = path;
@@ -77,22 +83,39 @@ OutputFile OutputFile::at_path(const std::string& path) {
 }
 
 OutputFile OutputFile::standard_output(bool needs_seekable) {
+    return to_stream(STDOUT_FILENO, false, "standard output", needs_seekable);
+}
+
+OutputFile OutputFile::to_stream(int target, bool owns_target, const std::string& name, bool needs_seekable) {
     OutputFile file;
-    file.name_ = "standard output";
-    if (!needs_seekable || lseek(STDOUT_FILENO, 0, SEEK_CUR) >= 0) {
-        file.fd_ = STDOUT_FILENO;
+    file.name_ = name;
+    file.target_ = target;
+    file.owns_target_ = owns_target;
+    if (!needs_seekable || lseek(target, 0, SEEK_CUR) >= 0) {
+        file.fd_ = target;
         return file;
     }
     const char* dir = std::getenv("TMPDIR");
     file.temporary_ = std::string(dir && *dir ? dir : "/tmp") + "/zaudec-XXXXXX";
-    file.fd_ = make_temporary(&file.temporary_, "a temporary file for standard output");
+    try {
+        file.fd_ = make_temporary(&file.temporary_, "a temporary file for " + name);
+    } catch (...) {
+        file.close_target();
+        throw;
+    }
     return file;
 }
 
+void OutputFile::close_target() {
+    if (owns_target_ && target_ >= 0) close(target_);
+    target_ = -1;
+}
+
 OutputFile::OutputFile(OutputFile&& other) noexcept
-    : fd_(other.fd_), temporary_(std::move(other.temporary_)), final_(std::move(other.final_)), name_(std::move(other.name_)),
-      done_(other.done_) {
+    : fd_(other.fd_), target_(other.target_), owns_target_(other.owns_target_), temporary_(std::move(other.temporary_)),
+      final_(std::move(other.final_)), name_(std::move(other.name_)), done_(other.done_) {
     other.fd_ = -1;
+    other.target_ = -1;
     other.done_ = true;
 }
 
@@ -101,32 +124,34 @@ OutputFile::~OutputFile() { abandon(); }
 void OutputFile::commit() {
     if (done_) return;
     done_ = true;
-    if (temporary_.empty()) return;
     bool ok = true;
     int error = 0;
-    if (final_.empty()) {
-        ok = copy_file(fd_, STDOUT_FILENO);
-        error = errno;
-        unlink(temporary_.c_str());
-    } else {
-        if (std::rename(temporary_.c_str(), final_.c_str()) != 0) {
+    if (!temporary_.empty()) {
+        if (final_.empty()) {
+            ok = copy_file(fd_, target_);
+            error = errno;
+            unlink(temporary_.c_str());
+        } else if (std::rename(temporary_.c_str(), final_.c_str()) != 0) {
             ok = false;
             error = errno;
             unlink(temporary_.c_str());
         }
+        close(fd_);
     }
-    close(fd_);
     fd_ = -1;
+    close_target();
     if (!ok) throw DecodeError("cannot write " + name_ + ": " + system_message(error));
 }
 
 void OutputFile::abandon() {
     if (done_) return;
     done_ = true;
-    if (temporary_.empty()) return;
-    close(fd_);
+    if (!temporary_.empty()) {
+        close(fd_);
+        unlink(temporary_.c_str());
+    }
     fd_ = -1;
-    unlink(temporary_.c_str());
+    close_target();
 }
 
 }  // namespace zaudec

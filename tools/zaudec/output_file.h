@@ -1,5 +1,6 @@
 // The file an output is written to: a temporary file beside the final name, renamed to it
-// once the output is complete, and removed otherwise; or standard output, directly when it can
+// once the output is complete, and removed otherwise; or a stream (standard output, or a path
+// that names a device or a pipe, which a rename would replace), written directly when it can
 // take the output as it comes, else through a temporary file copied to it at the end.
 #pragma once
 
@@ -11,8 +12,9 @@ namespace zaudec {
 
 class OutputFile {
 public:
-    // A file at path. Throws DecodeError when the temporary file cannot be made.
-    static OutputFile at_path(const std::string& path);
+    // A file at path; needs_seekable as for standard output when path names no regular file.
+    // Throws DecodeError when the file cannot be opened or the temporary file cannot be made.
+    static OutputFile at_path(const std::string& path, bool needs_seekable);
     // Standard output; needs_seekable: the writer rewrites its header at the end (WAV, AIFF).
     static OutputFile standard_output(bool needs_seekable);
 
@@ -32,10 +34,14 @@ public:
 
 private:
     OutputFile() = default;
+    static OutputFile to_stream(int target, bool owns_target, const std::string& name, bool needs_seekable);
+    void close_target();
 
     int fd_ = -1;
-    std::string temporary_;  // empty when writing directly to standard output
-    std::string final_;      // empty for standard output
+    int target_ = -1;          // the stream that receives the output; -1 for a regular file
+    bool owns_target_ = false; // the stream was opened here and is closed here
+    std::string temporary_;    // empty when writing directly to the stream
+    std::string final_;        // the regular file's name; empty for a stream
     std::string name_;
     bool done_ = false;
 };
