@@ -32,17 +32,6 @@ constexpr float kAliasCsMinusCa[8] = {1.3719887f, 1.353474f, 1.2630061f, 1.16522
 constexpr float kAliasCsPlusCa[8] = {0.34299716f, 0.41001004f, 0.6362512f, 0.8014014f,
                                      0.90094364f, 0.958195f,   0.9857006f, 0.9962932f};
 
-// Nearest integer, ties to even, saturated to 16 bits. The granule is first brought within the
-// 16-bit range by the channel's synthesis headroom, so that only a granule beyond the largest
-// headroom is held at the limit, never wrapped to the opposite sign.
-inline int16_t round_saturate16(float v) {
-    const float limited = v > -32768.0f ? (v < 32767.0f ? v : 32767.0f) : -32768.0f;
-    // Adding 1.5 * 2^23 leaves no fraction bits, so the sum is rounded to an integer in the
-    // current (nearest, ties to even) mode and the difference is exact.
-    const float rounded = (limited + 12582912.0f) - 12582912.0f;
-    return static_cast<int16_t>(rounded);
-}
-
 using GranuleSlots = float[kSlotsPerGranule][kSubbands];
 
 // How one granule of one channel splits its subbands: long ones [0, long_end) transformed
@@ -151,6 +140,19 @@ int32_t needed_headroom(const GranuleSlots& slots, int32_t count) {
     return headroom;
 }
 
+#if !defined(__SSE2__)
+// Nearest integer, ties to even, saturated to 16 bits. The granule is first brought within the
+// 16-bit range by the channel's synthesis headroom, so that only a granule beyond the largest
+// headroom is held at the limit, never wrapped to the opposite sign.
+inline int16_t round_saturate16(float v) {
+    const float limited = v > -32768.0f ? (v < 32767.0f ? v : 32767.0f) : -32768.0f;
+    // Adding 1.5 * 2^23 leaves no fraction bits, so the sum is rounded to an integer in the
+    // current (nearest, ties to even) mode and the difference is exact.
+    const float rounded = (limited + 12582912.0f) - 12582912.0f;
+    return static_cast<int16_t>(rounded);
+}
+#endif
+
 // The granule's subband samples at the channel's headroom, which first follows what the granule
 // needs: up at once, and back down as the history allows once the loud part has passed.
 void write_hybrid_out(AudioStream* stream, int32_t ch, const GranuleSlots& slots, int32_t count) {
@@ -165,7 +167,8 @@ void write_hybrid_out(AudioStream* stream, int32_t ch, const GranuleSlots& slots
     for (int32_t n = 0; n < kSlotsPerGranule; ++n) {
         for (int32_t sb0 = 0; sb0 < count; sb0 += kLanes) {
             const __m128 v = _mm_mul_ps(_mm_loadu_ps(&slots[n][sb0]), factor);
-            // max(v, low) is low for NaN, as round_saturate16's comparisons are.
+            // Nearest integer, ties to even, saturated to 16 bits, as round_saturate16 does
+            // without SIMD; max(v, low) is low for NaN, as its comparisons are.
             const __m128 limited = _mm_min_ps(_mm_max_ps(v, low), high);
             const __m128i whole = _mm_cvttps_epi32(_mm_sub_ps(_mm_add_ps(limited, magic), magic));
             const __m128i values = _mm_packs_epi32(whole, whole);
