@@ -17,6 +17,7 @@
 #include <limits>
 
 #include "aligned_block_guard.h"
+#include "stream_record_guard.h"
 #include "fuzz_input.h"
 #include "harness_check.h"
 #include "zauam6.h"
@@ -164,7 +165,7 @@ void open_stream(Harness& h, int32_t chunk) {
     h.source = zausource_memory_open(h.data, h.size, chunk);
     ZAU_FUZZ_REQUIRE(h.source != nullptr, "memory source");
     REQUIRE_CODE(zauCreateAudioStream(&h.stream, zausource_audio(h.source)), 0);
-    zau_fuzz::guard_aligned_block(h.stream);
+    zau_fuzz::guard_stream_record(h.stream);
     h.stream_frame = nullptr;
     h.system_setting = 2;
     h.drc_setting = 0;
@@ -172,6 +173,7 @@ void open_stream(Harness& h, int32_t chunk) {
 }
 
 void close_stream(Harness& h) {
+    zau_fuzz::unguard_stream_record(h.stream);
     REQUIRE_CODE(zauDestroyAudioStream(h.stream), 0);
     zausource_close(h.source);
     h.stream = nullptr;

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "fuzz_input.h"
+#include "stream_record_guard.h"
 #include "harness_check.h"
 #include "zauam6.h"
 #include "zausource.h"
@@ -125,6 +126,7 @@ void decode(ZauSource* source, size_t size, const Choices& choices) {
     AudioStream* stream = nullptr;
     const int32_t created = zauCreateAudioStream(&stream, zausource_audio(source));
     ZAU_FUZZ_REQUIRE(created == 0, "creation");
+    zau_fuzz::guard_stream_record(stream);
     decode_to_end(stream, size, choices.pattern);
     const int32_t moved = zauSetTimeAudioPosition(stream, choices.seconds);
     ZAU_FUZZ_REQUIRE(moved == 0 || moved == ZAU_ERR_NOT_OFFERED || moved == ZAU_ERR_INVALID_ARGUMENT ||
@@ -138,6 +140,7 @@ void decode(ZauSource* source, size_t size, const Choices& choices) {
                          timed == ZAU_ERR_FAILURE,
                      "time query");
     decode_to_end(stream, size, static_cast<uint8_t>(choices.pattern >> 2));
+    zau_fuzz::unguard_stream_record(stream);
     ZAU_FUZZ_REQUIRE(zauDestroyAudioStream(stream) == 0, "destruction");
     ZauSourceError error;
     zausource_last_error(source, &error);

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "aligned_block_guard.h"
+#include "stream_record_guard.h"
 #include "fuzz_input.h"
 #include "harness_check.h"
 #include "zauam6.h"
@@ -58,7 +59,7 @@ uint32_t walk(const uint8_t* bytes, size_t size, int32_t chunk, Retrieval retrie
     ZAU_FUZZ_REQUIRE(source != nullptr, "memory source");
     AudioStream* stream = nullptr;
     ZAU_FUZZ_REQUIRE(zauCreateAudioStream(&stream, zausource_audio(source)) == 0, "creation");
-    zau_fuzz::guard_aligned_block(stream);
+    zau_fuzz::guard_stream_record(stream);
 
     // Every successful or unsupported frame moves on by at least one byte of the input.
     const size_t max_calls = size + 64;
@@ -103,6 +104,7 @@ uint32_t walk(const uint8_t* bytes, size_t size, int32_t chunk, Retrieval retrie
     AudioStreamInfo2 info2;
     const int32_t info_result = zauGetAudioStreamInfo2(stream, &info2);
     ZAU_FUZZ_REQUIRE(info_result == 0 || info_result == ZAU_ERR_UNSUPPORTED_STREAM, "stream information");
+    zau_fuzz::unguard_stream_record(stream);
     ZAU_FUZZ_REQUIRE(zauDestroyAudioStream(stream) == 0, "destruction");
     zausource_close(source);
     return digest;
