@@ -9,7 +9,15 @@
 
 #include "support/test_support.h"
 
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define ZAU_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZAU_SANITIZED 1
+#endif
+#if defined(__GLIBC__) && !defined(ZAU_SANITIZED)
 #define ZAU_COUNT_ALLOCATIONS 1
 #endif
 
