@@ -13,6 +13,8 @@
 #include "stream_padding.h"
 #endif
 
+struct AudioStream;
+
 namespace zau_fuzz {
 
 inline void guard_stream_record(AudioStream* stream) {
