@@ -115,28 +115,18 @@ Bytes delivered_bytes(ZauSource* source) {
     }
 }
 
-struct FileStream {
-    explicit FileStream(const std::string& path) {
-        source = zausource_file_open(path.c_str(), &error);
-        if (source) created = zauCreateAudioStream(&stream, zausource_audio(source));
-    }
-    ~FileStream() {
-        if (stream) zauDestroyAudioStream(stream);
-        zausource_close(source);
-    }
-    ZauSource* source = nullptr;
-    AudioStream* stream = nullptr;
-    ZauSourceError error{};
-    int32_t created = -1;
+struct FileStream : SourceStream {
+    explicit FileStream(const std::string& path)
+        : SourceStream([&](ZauSourceError* error) { return zausource_file_open(path.c_str(), error); }) {}
 };
 
 std::vector<int16_t> decode_file(const std::string& path) {
     FileStream f(path);
-    EXPECT_NE(f.source, nullptr) << f.error.message;
+    EXPECT_NE(f.source(), nullptr) << f.error.message;
     std::vector<int16_t> pcm;
-    if (!f.stream) return pcm;
+    if (!f.stream()) return pcm;
     AudioFrame* frame = nullptr;
-    while (zauGetNextAudioFrame(f.stream, &frame) == 0) pcm.insert(pcm.end(), frame->pcm, frame->pcm + frame->sample_count * frame->nch);
+    while (zauGetNextAudioFrame(f.stream(), &frame) == 0) pcm.insert(pcm.end(), frame->pcm, frame->pcm + frame->sample_count * frame->nch);
     return pcm;
 }
 
@@ -302,15 +292,15 @@ TEST(FileSourceOpen, AReadFailureEndsTheStreamAndIsReported) {
     // Longer than one read, so that reading goes on after the first frame.
     const std::string path = dir.file("shrinks.mp2", concat({tone, tone, tone, tone, tone}));
     FileStream f(path);
-    ASSERT_EQ(f.created, 0);
+    ASSERT_EQ(f.create_result(), 0);
     AudioFrame* frame = nullptr;
-    ASSERT_EQ(zauGetNextAudioFrame(f.stream, &frame), 0);
+    ASSERT_EQ(zauGetNextAudioFrame(f.stream(), &frame), 0);
     fs::resize_file(path, 1000);
     int32_t r = 0;
-    for (int i = 0; i < 200 && r == 0; ++i) r = zauGetNextAudioFrame(f.stream, &frame);
+    for (int i = 0; i < 200 && r == 0; ++i) r = zauGetNextAudioFrame(f.stream(), &frame);
     EXPECT_EQ(r, ZAU_ERR_END_OF_DATA);
     ZauSourceError error{};
-    EXPECT_EQ(zausource_last_error(f.source, &error), ZAUSOURCE_ERR_READ);
+    EXPECT_EQ(zausource_last_error(f.source(), &error), ZAUSOURCE_ERR_READ);
     EXPECT_EQ(std::string(error.message).rfind("read error: ", 0), 0u) << error.message;
 }
 
@@ -394,12 +384,12 @@ struct Landing {
 
 Landing move_and_decode(const FileStream& f, double seconds) {
     Landing landing{-1, -1.0};
-    EXPECT_EQ(zauSetTimeAudioPosition(f.stream, seconds), 0);
+    EXPECT_EQ(zauSetTimeAudioPosition(f.stream(), seconds), 0);
     RatePosition position{};
-    EXPECT_EQ(zauGetRateAudioPosition(f.stream, &position), 0);
+    EXPECT_EQ(zauGetRateAudioPosition(f.stream(), &position), 0);
     landing.offset = offset_of(position);
     AudioFrame* frame = nullptr;
-    EXPECT_EQ(zauGetNextAudioFrame(f.stream, &frame), 0);
+    EXPECT_EQ(zauGetNextAudioFrame(f.stream(), &frame), 0);
     if (frame) landing.frame_time = frame->time;
     return landing;
 }
@@ -408,7 +398,7 @@ TEST(FileSourceTime, BeforeAnyFrameTheFirstFrameBitRateGivesTheTime) {
     const Bytes bytes = read_file(fixture("tone.mp2"));
     const std::vector<int64_t> offsets = frame_offsets(bytes);
     FileStream f(fixture("tone.mp2"));
-    ASSERT_EQ(f.created, 0);
+    ASSERT_EQ(f.create_result(), 0);
     const Landing landing = move_and_decode(f, 0.5);
     // 96 kbit/s: 0.5 s is byte 6000; the frame's time is the time stored with the new position.
     EXPECT_EQ(landing.offset, 6000);
@@ -421,9 +411,9 @@ TEST(FileSourceTime, TheFrameIndexMakesTimesExact) {
     const Bytes bytes = read_file(fixture("vbr.mp3"));
     const std::vector<int64_t> offsets = frame_offsets(bytes);
     FileStream f(fixture("vbr.mp3"));
-    ASSERT_EQ(f.created, 0);
+    ASSERT_EQ(f.create_result(), 0);
     ZauSourceFrameScan scan{};
-    ASSERT_EQ(zausource_scan_frames(f.source, &scan), 0);
+    ASSERT_EQ(zausource_scan_frames(f.source(), &scan), 0);
     ASSERT_EQ(scan.frames, static_cast<int64_t>(offsets.size()));
     for (const double seconds : {0.0, 0.3, 1.0, 1.2345, 1.9}) {
         SCOPED_TRACE(seconds);
@@ -433,10 +423,10 @@ TEST(FileSourceTime, TheFrameIndexMakesTimesExact) {
         EXPECT_DOUBLE_EQ(landing.frame_time, static_cast<double>(k) * 1152 / 44100);
     }
     // Beyond the end: the source stands at the end, and nothing more comes.
-    EXPECT_EQ(zauSetTimeAudioPosition(f.stream, 10.0), 0);
+    EXPECT_EQ(zauSetTimeAudioPosition(f.stream(), 10.0), 0);
     AudioFrame* frame = nullptr;
-    EXPECT_EQ(zauGetNextAudioFrame(f.stream, &frame), ZAU_ERR_END_OF_DATA);
-    EXPECT_EQ(zauSetTimeAudioPosition(f.stream, -1.0), ZAU_ERR_SOURCE_MOVE_REFUSED);
+    EXPECT_EQ(zauGetNextAudioFrame(f.stream(), &frame), ZAU_ERR_END_OF_DATA);
+    EXPECT_EQ(zauSetTimeAudioPosition(f.stream(), -1.0), ZAU_ERR_SOURCE_MOVE_REFUSED);
 }
 
 // One minute of music: a move to 20 s lands within one frame of it by the bit rate (CBR) and
@@ -461,12 +451,12 @@ TEST(FileSourceTime, TwentySecondsIntoAMinuteOfMusic) {
         const std::string path = bench + "/" + c.file;
         const std::vector<int64_t> offsets = frame_offsets(read_file(path));
         FileStream f(path);
-        ASSERT_EQ(f.created, 0);
+        ASSERT_EQ(f.create_result(), 0);
         ZauSourceEncoderInfo info{};
-        ASSERT_EQ(zausource_encoder_info(f.source, &info), 0);
+        ASSERT_EQ(zausource_encoder_info(f.source(), &info), 0);
         ZauSourceFrameScan scan{};
         if (c.index) {
-            ASSERT_EQ(zausource_scan_frames(f.source, &scan), 0);
+            ASSERT_EQ(zausource_scan_frames(f.source(), &scan), 0);
         }
         const Landing landing = move_and_decode(f, 20.0);
         const double frame_seconds = static_cast<double>(info.samples_per_frame) / info.sampling_rate;

@@ -44,19 +44,9 @@ std::vector<double> container_times(const std::string& path, int av_stream) {
     return times;
 }
 
-struct ContainerStream {
-    explicit ContainerStream(const std::string& path) {
-        source = zausource_container_open(path.c_str(), &error);
-        if (source) created = zauCreateAudioStream(&stream, zausource_audio(source));
-    }
-    ~ContainerStream() {
-        if (stream) zauDestroyAudioStream(stream);
-        zausource_close(source);
-    }
-    ZauSource* source = nullptr;
-    AudioStream* stream = nullptr;
-    ZauSourceError error{};
-    int32_t created = -1;
+struct ContainerStream : zau_test::SourceStream {
+    explicit ContainerStream(const std::string& path)
+        : SourceStream([&](ZauSourceError* error) { return zausource_container_open(path.c_str(), error); }) {}
 };
 
 // Frequency of a channel by its zero crossings.
@@ -86,35 +76,35 @@ TEST(ContainerSource, ListsTheAudioStreamsWithTheirIds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         ContainerStream s(fixture(c.file));
-        ASSERT_EQ(s.created, 0) << s.error.message;
-        EXPECT_STREQ(zausource_format_name(s.source), c.format);
+        ASSERT_EQ(s.create_result(), 0) << s.error.message;
+        EXPECT_STREQ(zausource_format_name(s.source()), c.format);
         StreamListEntry entries[4] = {};
         StreamList list{};
         list.capacity = 4;
         list.entries = entries;
-        ASSERT_EQ(zauTestAudioStream(s.stream, &list), 0);
+        ASSERT_EQ(zauTestAudioStream(s.stream(), &list), 0);
         EXPECT_EQ(list.kind, ZAU_STREAM_KIND_MPEG_AUDIO);
         ASSERT_EQ(list.filled, static_cast<int32_t>(c.streams.size()));
-        ASSERT_EQ(zausource_stream_count(s.source), list.filled);
+        ASSERT_EQ(zausource_stream_count(s.source()), list.filled);
         for (size_t i = 0; i < c.streams.size(); ++i) {
             const Expected& e = c.streams[i];
             EXPECT_EQ(entries[i].stream_id, e.id);
             EXPECT_EQ(entries[i].type, e.type);
             ZauSourceStreamInfo info{};
-            ASSERT_EQ(zausource_stream_info(s.source, static_cast<int32_t>(i), &info), 0);
+            ASSERT_EQ(zausource_stream_info(s.source(), static_cast<int32_t>(i), &info), 0);
             EXPECT_EQ(info.stream_id, e.id);
             EXPECT_EQ(info.channels, e.channels);
             EXPECT_EQ(info.sampling_rate, e.rate);
             EXPECT_STREQ(info.codec, e.codec);
         }
         int32_t active = 0;
-        ASSERT_EQ(zauGetActiveAudioLayer(s.stream, &active), 0);
+        ASSERT_EQ(zauGetActiveAudioLayer(s.stream(), &active), 0);
         EXPECT_EQ(active, 0x1C0);
     }
     // Only MPEG audio streams can be selected.
     ContainerStream ts(fixture("one_mpeg_one_ac3.ts"));
-    ASSERT_EQ(ts.created, 0);
-    EXPECT_EQ(zauSetActiveAudioLayer(ts.stream, 0x1C1), ZAU_ERR_INVALID_ARGUMENT);
+    ASSERT_EQ(ts.create_result(), 0);
+    EXPECT_EQ(zauSetActiveAudioLayer(ts.stream(), 0x1C1), ZAU_ERR_INVALID_ARGUMENT);
 }
 
 TEST(ContainerSource, FrameTimesFollowTheContainers) {
@@ -130,11 +120,11 @@ TEST(ContainerSource, FrameTimesFollowTheContainers) {
         const std::vector<double> expected = container_times(fixture(c.file), c.av_stream);
         ASSERT_GT(expected.size(), 20u);
         ContainerStream s(fixture(c.file));
-        ASSERT_EQ(s.created, 0);
-        ASSERT_EQ(zauSetActiveAudioLayer(s.stream, c.id), 0);
+        ASSERT_EQ(s.create_result(), 0);
+        ASSERT_EQ(zauSetActiveAudioLayer(s.stream(), c.id), 0);
         std::vector<double> times;
         AudioFrame* frame = nullptr;
-        while (zauGetNextAudioFrame(s.stream, &frame) == 0) times.push_back(frame->time);
+        while (zauGetNextAudioFrame(s.stream(), &frame) == 0) times.push_back(frame->time);
         ASSERT_EQ(times.size(), expected.size());
         for (size_t i = 0; i < times.size(); ++i) EXPECT_NEAR(times[i], expected[i], 1e-9) << "frame " << i;
         EXPECT_NEAR(times.front(), c.first, 0.002);
@@ -143,14 +133,14 @@ TEST(ContainerSource, FrameTimesFollowTheContainers) {
 
 TEST(ContainerSource, TimePositionsLandOnTheFrameThatHoldsTheTime) {
     ContainerStream s(fixture("two_streams.mpg"));
-    ASSERT_EQ(s.created, 0);
-    ASSERT_EQ(zauSetActiveAudioLayer(s.stream, 0x1C1), 0);
+    ASSERT_EQ(s.create_result(), 0);
+    ASSERT_EQ(zauSetActiveAudioLayer(s.stream(), 0x1C1), 0);
     const double frame_seconds = 1152.0 / 48000;
     for (const double seconds : {1.0, 0.5, 1.3}) {
         SCOPED_TRACE(seconds);
-        ASSERT_EQ(zauSetTimeAudioPosition(s.stream, seconds), 0);
+        ASSERT_EQ(zauSetTimeAudioPosition(s.stream(), seconds), 0);
         AudioFrame* frame = nullptr;
-        ASSERT_EQ(zauGetNextAudioFrame(s.stream, &frame), 0);
+        ASSERT_EQ(zauGetNextAudioFrame(s.stream(), &frame), 0);
         EXPECT_LE(frame->time, seconds);
         EXPECT_GT(frame->time + frame_seconds, seconds);
         EXPECT_EQ(frame->nch, 2);

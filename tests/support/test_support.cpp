@@ -85,12 +85,7 @@ std::vector<std::string> list_files(const std::string& dir, const std::string& s
     return names;
 }
 
-MemoryStream::MemoryStream(const std::vector<uint8_t>& bytes, int32_t chunk) {
-    source_ = zausource_memory_open(bytes.data(), bytes.size(), chunk);
-    create_result_ = zauCreateAudioStream(&stream_, zausource_audio(source_));
-}
-
-MemoryStream::~MemoryStream() {
+SourceStream::~SourceStream() {
     if (stream_) zauDestroyAudioStream(stream_);
     zausource_close(source_);
 }

@@ -31,21 +31,35 @@ std::vector<std::string> list_files(const std::string& dir, const std::string& s
 
 using RetrievalFn = int32_t(ZAU_CALL*)(AudioStream*, AudioFrame**);
 
-// A stream over a memory source; closes both on destruction.
-class MemoryStream {
+// A stream over the source that open (called with the error record) returns; owns and closes
+// both. create_result() is -1 when the source could not be opened.
+class SourceStream {
 public:
-    explicit MemoryStream(const std::vector<uint8_t>& bytes, int32_t chunk = 0);
-    ~MemoryStream();
-    MemoryStream(const MemoryStream&) = delete;
-    MemoryStream& operator=(const MemoryStream&) = delete;
+    template <class Open>
+    explicit SourceStream(Open open) : source_(open(&error)) {
+        if (source_) create_result_ = zauCreateAudioStream(&stream_, zausource_audio(source_));
+    }
+    ~SourceStream();
+    SourceStream(const SourceStream&) = delete;
+    SourceStream& operator=(const SourceStream&) = delete;
 
+    ZauSource* source() const { return source_; }
     AudioStream* stream() const { return stream_; }
     int32_t create_result() const { return create_result_; }
+
+    ZauSourceError error{};
 
 private:
     ZauSource* source_ = nullptr;
     AudioStream* stream_ = nullptr;
-    int32_t create_result_ = 0;
+    int32_t create_result_ = -1;
+};
+
+// A stream over a memory source holding a copy of bytes, read chunk bytes at a time.
+class MemoryStream : public SourceStream {
+public:
+    explicit MemoryStream(const std::vector<uint8_t>& bytes, int32_t chunk = 0)
+        : SourceStream([&](ZauSourceError*) { return zausource_memory_open(bytes.data(), bytes.size(), chunk); }) {}
 };
 
 struct Decoded {
