@@ -18,20 +18,6 @@ namespace {
 constexpr int32_t kGranules = 12;
 constexpr int32_t kParts = 3;
 
-// How a frame codes the samples of one channel in one subband, fixed by its allocation and
-// scale factors: the allocation entry (0 where nothing is allocated), for plain codes the step
-// and offset that turn a code into (v x t + (D - 1)), and per part the factor that scales it.
-struct SubbandCoding {
-    uint32_t entry;
-    double step;
-    double d_minus_one;
-    double factor[kParts];
-};
-
-struct FrameCoding {
-    SubbandCoding subband[2][kSubbands];
-};
-
 // The three steps 2q - n + 1 of every code of an n-level grouped class (n = 3, 5, 9) that its
 // field can hold: q_k = (code / n^k) mod n, so that invalid codes stay in range too.
 struct GroupSteps {
@@ -54,28 +40,49 @@ constexpr GroupSteps kGroupSteps3 = make_group_steps(3, 32);
 constexpr GroupSteps kGroupSteps5 = make_group_steps(5, 128);
 constexpr GroupSteps kGroupSteps9 = make_group_steps(9, 1024);
 
+// How the codes of one subband's three samples are laid out: one grouped code, three plain
+// codes in one field of at most 32 bits, or the first two in one field and the third alone.
+enum class CodeForm : uint8_t { kGroup, kThreeInOne, kTwoThenOne };
+
+// One read of a granule, fixed for the frame by the allocation and scale factors: where the
+// codes go (subband, channel; joint reads serve both channels), how they are laid out, the step
+// and offset that turn a plain code into (v x t + (D - 1)) and per part each channel's factor.
+struct SampleRead {
+    CodeForm form;
+    bool joint;
+    int32_t bits;
+    int32_t ch;
+    int32_t sb;
+    const GroupSteps* group;
+    double step;
+    double d_minus_one;
+    double factor[2][kParts];
+};
+
+// Every read of a granule in bitstream order: at most one per channel and subband.
+struct FramePlan {
+    int32_t count;
+    SampleRead reads[2 * kSubbands];
+};
+
 // The three samples of one subband before scaling: (v x t + (D - 1)) for plain codes,
 // (2q - n + 1) for grouped ones.
 struct Steps {
     double value[kParts];
 };
 
-inline Steps read_steps(BitReader* reader, const SubbandCoding& coding) {
+inline Steps read_steps(BitReader* reader, const SampleRead& read) {
     Steps steps;
-    const uint32_t entry = coding.entry;
-    const int32_t bits = entry_sample_bits(entry);
-    if (entry_grouped(entry)) {
-        const int32_t levels = entry_levels(entry);
-        const GroupSteps& table = levels == 3 ? kGroupSteps3 : (levels == 5 ? kGroupSteps5 : kGroupSteps9);
-        const int8_t* group = table.steps[bits_get(reader, bits)];
+    const int32_t bits = read.bits;
+    if (read.form == CodeForm::kGroup) {
+        const int8_t* group = read.group->steps[bits_get(reader, bits)];
         #pragma GCC unroll 3
         for (int32_t k = 0; k < kParts; ++k) steps.value[k] = group[k];
         return steps;
     }
-    // The three codes follow one another: read together as far as 32 bits hold them.
     const uint32_t mask = (uint32_t{1} << bits) - 1u;
     uint32_t codes[kParts];
-    if (3 * bits <= 32) {
+    if (read.form == CodeForm::kThreeInOne) {
         const uint32_t all = bits_get(reader, 3 * bits);
         codes[0] = all >> (2 * bits);
         codes[1] = (all >> bits) & mask;
@@ -87,7 +94,7 @@ inline Steps read_steps(BitReader* reader, const SubbandCoding& coding) {
         codes[2] = bits_get(reader, bits);
     }
     #pragma GCC unroll 3
-    for (int32_t k = 0; k < kParts; ++k) steps.value[k] = codes[k] * coding.step + coding.d_minus_one;
+    for (int32_t k = 0; k < kParts; ++k) steps.value[k] = codes[k] * read.step + read.d_minus_one;
     return steps;
 }
 
@@ -151,66 +158,87 @@ void read_scalefactors(BitReader* reader, int32_t sblimit, LayerIIData& data, in
     }
 }
 
-void plan_frame_coding(const AllocationLayout& layout, const LayerIIData& data, int32_t nch, FrameCoding& coding) {
-    for (int32_t ch = 0; ch < nch; ++ch) {
-        for (int32_t sb = 0; sb < layout.sblimit; ++sb) {
-            SubbandCoding& c = coding.subband[ch][sb];
-            c.entry = data.allocation[ch][sb] == 0 ? 0 : allocation_entry(layout, data, ch, sb);
-            if (c.entry == 0) continue;
-            c.step = 2.0 / (entry_levels(c.entry) + 1);
-            c.d_minus_one = QuantClassTable[entry_quant_class(c.entry)].d_minus_one;
-            for (int32_t k = 0; k < kParts; ++k) c.factor[k] = step_factor(c.entry, data.scalefactor[k][ch][sb]);
+const GroupSteps& group_steps(int32_t levels) {
+    return levels == 3 ? kGroupSteps3 : (levels == 5 ? kGroupSteps5 : kGroupSteps9);
+}
+
+// Adds the read of subband sb's codes for channel ch (both channels when joint); nothing when
+// its allocation is 0, as its samples stay 0.0.
+void plan_read(const AllocationLayout& layout, const LayerIIData& data, int32_t ch, int32_t sb, bool joint,
+               FramePlan& plan) {
+    if (data.allocation[ch][sb] == 0) return;
+    const uint32_t entry = allocation_entry(layout, data, ch, sb);
+    SampleRead& read = plan.reads[plan.count++];
+    read.joint = joint;
+    read.bits = entry_sample_bits(entry);
+    read.ch = ch;
+    read.sb = sb;
+    read.group = &group_steps(entry_levels(entry));
+    read.step = 2.0 / (entry_levels(entry) + 1);
+    read.d_minus_one = QuantClassTable[entry_quant_class(entry)].d_minus_one;
+    if (entry_grouped(entry)) {
+        read.form = CodeForm::kGroup;
+    } else {
+        read.form = 3 * read.bits <= 32 ? CodeForm::kThreeInOne : CodeForm::kTwoThenOne;
+    }
+    const int32_t channels = joint ? 2 : 1;
+    for (int32_t c = 0; c < channels; ++c) {
+        for (int32_t k = 0; k < kParts; ++k) read.factor[c][k] = step_factor(entry, data.scalefactor[k][ch + c][sb]);
+    }
+}
+
+void plan_frame(const AllocationLayout& layout, const LayerIIData& data, int32_t nch, int32_t bound, FramePlan& plan) {
+    plan.count = 0;
+    for (int32_t sb = 0; sb < bound; ++sb) {
+        for (int32_t ch = 0; ch < nch; ++ch) plan_read(layout, data, ch, sb, false, plan);
+    }
+    for (int32_t sb = bound; sb < layout.sblimit; ++sb) plan_read(layout, data, 0, sb, nch == 2, plan);
+}
+
+using GranuleSamples = float[kParts][2][kSubbands];
+
+// One granule's reads. Joint stereo: channel 0 takes the steps rounded to single precision
+// first, channel 1 takes them as they are.
+void read_granule(BitReader* reader, const FramePlan& plan, int32_t part, GranuleSamples& samples) {
+    for (int32_t i = 0; i < plan.count; ++i) {
+        const SampleRead& read = plan.reads[i];
+        const Steps steps = read_steps(reader, read);
+        const double factor0 = read.factor[0][part];
+        if (!read.joint) {
+            #pragma GCC unroll 3
+            for (int32_t k = 0; k < kParts; ++k) samples[k][read.ch][read.sb] = static_cast<float>(steps.value[k] * factor0);
+            continue;
+        }
+        const double factor1 = read.factor[1][part];
+        #pragma GCC unroll 3
+        for (int32_t k = 0; k < kParts; ++k) {
+            samples[k][0][read.sb] = static_cast<float>(static_cast<float>(steps.value[k]) * factor0);
+            samples[k][1][read.sb] = static_cast<float>(steps.value[k] * factor1);
         }
     }
 }
 
-// Three samples of one channel and subband: codes of their own.
-void read_subband(BitReader* reader, const SubbandCoding& coding, LayerIIData& data, int32_t ch, int32_t sb,
-                  int32_t part) {
-    if (coding.entry == 0) {
-        #pragma GCC unroll 3
-        for (int32_t k = 0; k < kParts; ++k) data.sample[k][ch][sb] = 0.0f;
-        return;
+// Rounds the granule to 16-bit values and synthesises them.
+void output_granule(AudioStream* stream, const GranuleSamples& samples, int32_t nch, int32_t sblimit,
+                    int16_t (&values)[kParts][2][kSubbands]) {
+    for (int32_t k = 0; k < kParts; ++k) {
+        for (int32_t ch = 0; ch < nch; ++ch) round_subband_slot(samples[k][ch], sblimit, values[k][ch]);
     }
-    const Steps steps = read_steps(reader, coding);
-    const double factor = coding.factor[part];
-    #pragma GCC unroll 3
-    for (int32_t k = 0; k < kParts; ++k) data.sample[k][ch][sb] = static_cast<float>(steps.value[k] * factor);
+    synthesize_subband_slots(stream, values, kParts, sblimit);
 }
 
-// Joint stereo: one set of codes for both channels, each scaled by its own scale factor.
-// Channel 0 takes the steps rounded to single precision first, channel 1 takes them as they
-// are.
-void read_joint_subband(BitReader* reader, const FrameCoding& coding, LayerIIData& data, int32_t sb, int32_t part) {
-    const SubbandCoding& left = coding.subband[0][sb];
-    if (left.entry == 0) {
-        #pragma GCC unroll 3
-        for (int32_t k = 0; k < kParts; ++k) data.sample[k][0][sb] = data.sample[k][1][sb] = 0.0f;
-        return;
-    }
-    const Steps steps = read_steps(reader, left);
-    const double factor0 = left.factor[part];
-    const double factor1 = coding.subband[1][sb].factor[part];
-    #pragma GCC unroll 3
+// Leaves the last granule in the stream record: its samples below sblimit, then from the start
+// its 16-bit values (part k, channel c from byte 128k + 64c), each written over floats
+// already rounded.
+void keep_last_granule(LayerIIData& data, const GranuleSamples& samples, int32_t nch, int32_t sblimit,
+                       const int16_t (&values)[kParts][2][kSubbands]) {
     for (int32_t k = 0; k < kParts; ++k) {
-        data.sample[k][0][sb] = static_cast<float>(static_cast<float>(steps.value[k]) * factor0);
-        data.sample[k][1][sb] = static_cast<float>(steps.value[k] * factor1);
-    }
-}
-
-// Rounds the granule to 16-bit values, leaves them at the start of the sample array (part k,
-// channel c from byte 128k + 64c) and synthesises them.
-void output_granule(AudioStream* stream, int32_t nch, int32_t sblimit) {
-    LayerIIData& data = stream->layer2;
-    int16_t values[kParts][2][kSubbands];
-    for (int32_t k = 0; k < kParts; ++k) {
-        for (int32_t ch = 0; ch < nch; ++ch) round_subband_slot(data.sample[k][ch], sblimit, values[k][ch]);
+        for (int32_t ch = 0; ch < nch; ++ch) std::memcpy(data.sample[k][ch], samples[k][ch], sizeof(float) * sblimit);
     }
     unsigned char* image = reinterpret_cast<unsigned char*>(data.sample);
     for (int32_t k = 0; k < kParts; ++k) {
         for (int32_t ch = 0; ch < nch; ++ch) std::memcpy(image + 128 * k + 64 * ch, values[k][ch], sizeof values[k][ch]);
     }
-    synthesize_subband_slots(stream, values, kParts, sblimit);
 }
 
 }  // namespace
@@ -228,23 +256,17 @@ int32_t decode_layer2(AudioStream* stream) {
 
     read_allocation(reader, layout, data, nch, bound);
     read_scalefactors(reader, sblimit, data, nch);
-    FrameCoding coding;
-    plan_frame_coding(layout, data, nch, coding);
+    FramePlan plan;
+    plan_frame(layout, data, nch, bound, plan);
+    // Subbands without allocation are never written: they stay 0.0 for all twelve granules.
+    alignas(16) GranuleSamples samples = {};
+    int16_t values[kParts][2][kSubbands];
     for (int32_t granule = 0; granule < kGranules; ++granule) {
-        const int32_t part = granule / 4;
-        for (int32_t sb = 0; sb < bound; ++sb) {
-            for (int32_t ch = 0; ch < nch; ++ch) read_subband(reader, coding.subband[ch][sb], data, ch, sb, part);
-        }
-        for (int32_t sb = bound; sb < sblimit; ++sb) {
-            if (nch == 1) {
-                read_subband(reader, coding.subband[0][sb], data, 0, sb, part);
-            } else {
-                read_joint_subband(reader, coding, data, sb, part);
-            }
-        }
-        output_granule(stream, nch, sblimit);
+        read_granule(reader, plan, granule / 4, samples);
+        output_granule(stream, samples, nch, sblimit, values);
         stream->frame.sample_count += kParts * kSubbands;
     }
+    keep_last_granule(data, samples, nch, sblimit, values);
     return 0;
 }
 
