@@ -45,12 +45,16 @@ constexpr GroupSteps kGroupSteps9 = make_group_steps(9, 1024);
 enum class CodeForm : uint8_t { kGroup, kThreeInOne, kTwoThenOne };
 
 // One read of a granule, fixed for the frame by the allocation and scale factors: where the
-// codes go (subband, channel; joint reads serve both channels), how they are laid out, the step
+// codes go (subband, channel; joint reads serve both channels), how they are laid out and the
+// masks of their fields, the step
 // and offset that turn a plain code into (v x t + (D - 1)) and per part each channel's factor.
 struct SampleRead {
     CodeForm form;
     bool joint;
     int32_t bits;
+    int32_t field_bits;   // bits of the first field read
+    uint32_t field_mask;  // its low field_bits bits
+    uint32_t code_mask;   // the low bits bits
     int32_t ch;
     int32_t sb;
     const GroupSteps* group;
@@ -74,24 +78,23 @@ struct Steps {
 inline Steps read_steps(BitReader* reader, const SampleRead& read) {
     Steps steps;
     const int32_t bits = read.bits;
+    const uint32_t field = bits_take(reader, read.field_bits) & read.field_mask;
     if (read.form == CodeForm::kGroup) {
-        const int8_t* group = read.group->steps[bits_get(reader, bits)];
+        const int8_t* group = read.group->steps[field];
         #pragma GCC unroll 3
         for (int32_t k = 0; k < kParts; ++k) steps.value[k] = group[k];
         return steps;
     }
-    const uint32_t mask = (uint32_t{1} << bits) - 1u;
+    const uint32_t mask = read.code_mask;
     uint32_t codes[kParts];
     if (read.form == CodeForm::kThreeInOne) {
-        const uint32_t all = bits_get(reader, 3 * bits);
-        codes[0] = all >> (2 * bits);
-        codes[1] = (all >> bits) & mask;
-        codes[2] = all & mask;
+        codes[0] = field >> (2 * bits);
+        codes[1] = (field >> bits) & mask;
+        codes[2] = field & mask;
     } else {
-        const uint32_t first_two = bits_get(reader, 2 * bits);
-        codes[0] = first_two >> bits;
-        codes[1] = first_two & mask;
-        codes[2] = bits_get(reader, bits);
+        codes[0] = field >> bits;
+        codes[1] = field & mask;
+        codes[2] = bits_take(reader, bits) & mask;
     }
     #pragma GCC unroll 3
     for (int32_t k = 0; k < kParts; ++k) steps.value[k] = codes[k] * read.step + read.d_minus_one;
@@ -158,6 +161,9 @@ void read_scalefactors(BitReader* reader, int32_t sblimit, LayerIIData& data, in
     }
 }
 
+// The low n bits set, n = 1..32.
+uint32_t low_bits_mask(int32_t n) { return n == 32 ? ~uint32_t{0} : (uint32_t{1} << n) - 1u; }
+
 const GroupSteps& group_steps(int32_t levels) {
     return levels == 3 ? kGroupSteps3 : (levels == 5 ? kGroupSteps5 : kGroupSteps9);
 }
@@ -178,9 +184,16 @@ void plan_read(const AllocationLayout& layout, const LayerIIData& data, int32_t 
     read.d_minus_one = QuantClassTable[entry_quant_class(entry)].d_minus_one;
     if (entry_grouped(entry)) {
         read.form = CodeForm::kGroup;
+        read.field_bits = read.bits;
+    } else if (3 * read.bits <= 32) {
+        read.form = CodeForm::kThreeInOne;
+        read.field_bits = 3 * read.bits;
     } else {
-        read.form = 3 * read.bits <= 32 ? CodeForm::kThreeInOne : CodeForm::kTwoThenOne;
+        read.form = CodeForm::kTwoThenOne;
+        read.field_bits = 2 * read.bits;
     }
+    read.field_mask = low_bits_mask(read.field_bits);
+    read.code_mask = low_bits_mask(read.bits);
     const int32_t channels = joint ? 2 : 1;
     for (int32_t c = 0; c < channels; ++c) {
         for (int32_t k = 0; k < kParts; ++k) read.factor[c][k] = step_factor(entry, data.scalefactor[k][ch + c][sb]);
@@ -218,11 +231,15 @@ void read_granule(BitReader* reader, const FramePlan& plan, int32_t part, Granul
     }
 }
 
-// Rounds the granule to 16-bit values and synthesises them.
+// Rounds the granule to 16-bit values (those from sblimit up are 0.0, as never written) and
+// synthesises them. Stereo rounds the whole granule at once.
 void output_granule(AudioStream* stream, const GranuleSamples& samples, int32_t nch, int32_t sblimit,
                     int16_t (&values)[kParts][2][kSubbands]) {
-    for (int32_t k = 0; k < kParts; ++k) {
-        for (int32_t ch = 0; ch < nch; ++ch) round_subband_slot(samples[k][ch], sblimit, values[k][ch]);
+    if (nch == 2) {
+        round_subband_values(reinterpret_cast<const float*>(&samples), kParts * 2 * kSubbands,
+                             reinterpret_cast<int16_t*>(&values));
+    } else {
+        for (int32_t k = 0; k < kParts; ++k) round_subband_values(samples[k][0], kSubbands, values[k][0]);
     }
     synthesize_subband_slots(stream, values, kParts, sblimit);
 }

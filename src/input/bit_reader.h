@@ -28,9 +28,10 @@ inline void bits_rewind(BitReader* reader) {
     reader->bit_index = 31;
 }
 
-// The next n bits (0..32), first bit most significant, in the low n bits. The reader never
-// leaves its buffer: a read past the last word keeps returning bits of the last word.
-inline uint32_t bits_get(BitReader* reader, int32_t n) {
+// Advances past the next n bits (0..32) and returns them in the low n bits, with whatever
+// bits came before them above (callers mask). The reader never leaves its buffer: a read past
+// the last word keeps returning bits of the last word.
+inline uint32_t bits_take(BitReader* reader, int32_t n) {
     int32_t index = reader->bit_index - n;
     uint32_t value;
     if (index >= 0) {
@@ -42,6 +43,12 @@ inline uint32_t bits_get(BitReader* reader, int32_t n) {
         value = (previous << (31 - index)) | ((*reader->word_pos >> index) >> 1);
     }
     reader->bit_index = index;
+    return value;
+}
+
+// The next n bits (0..32), first bit most significant, in the low n bits.
+inline uint32_t bits_get(BitReader* reader, int32_t n) {
+    const uint32_t value = bits_take(reader, n);
     return n == 32 ? value : value & ((uint32_t{1} << n) - 1u);
 }
 
