@@ -43,12 +43,10 @@ inline __m128i round_four_to_nearest(__m128 value) {
 }
 
 template <__m128i (*round_four)(__m128)>
-void round_slot(const float* samples, int32_t count, int16_t* out) {
-    const __m128i limit = _mm_set1_epi16(static_cast<int16_t>(count < 0 ? 0 : (count > kSubbands ? kSubbands : count)));
-    for (int32_t sb = 0; sb < kSubbands; sb += 8) {
-        const __m128i values = _mm_packs_epi32(round_four(_mm_loadu_ps(samples + sb)), round_four(_mm_loadu_ps(samples + sb + 4)));
-        const __m128i index = _mm_add_epi16(_mm_set1_epi16(static_cast<int16_t>(sb)), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + sb), _mm_and_si128(values, _mm_cmpgt_epi16(limit, index)));
+void round_values(const float* samples, int32_t count, int16_t* out) {
+    for (int32_t i = 0; i < count; i += 8) {
+        const __m128i values = _mm_packs_epi32(round_four(_mm_loadu_ps(samples + i)), round_four(_mm_loadu_ps(samples + i + 4)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), values);
     }
 }
 #endif
@@ -56,21 +54,25 @@ void round_slot(const float* samples, int32_t count, int16_t* out) {
 }  // namespace
 
 #if defined(__SSE2__)
-// All 32 samples are rounded, eight at a time; those from count on are then cleared. The
-// conversion rounds by the current mode, so it stands in for the rule only in the default mode.
-void round_subband_slot(const float* samples, int32_t count, int16_t* out) {
+// Eight at a time. The conversion rounds by the current mode, so it stands in for the rule only
+// in the default mode.
+void round_subband_values(const float* samples, int32_t count, int16_t* out) {
     if ((_mm_getcsr() & 0x6000) == 0) {
-        round_slot<round_four_to_nearest>(samples, count, out);
+        round_values<round_four_to_nearest>(samples, count, out);
     } else {
-        round_slot<round_four_by_steps>(samples, count, out);
+        round_values<round_four_by_steps>(samples, count, out);
     }
 }
 #else
-void round_subband_slot(const float* samples, int32_t count, int16_t* out) {
-    for (int32_t sb = 0; sb < count; ++sb) out[sb] = round_subband_value(samples[sb]);
-    for (int32_t sb = count; sb < kSubbands; ++sb) out[sb] = 0;
+void round_subband_values(const float* samples, int32_t count, int16_t* out) {
+    for (int32_t i = 0; i < count; ++i) out[i] = round_subband_value(samples[i]);
 }
 #endif
+
+void round_subband_slot(const float* samples, int32_t count, int16_t* out) {
+    round_subband_values(samples, kSubbands, out);
+    for (int32_t sb = count < 0 ? 0 : count; sb < kSubbands; ++sb) out[sb] = 0;
+}
 
 void synthesize_subband_slots(AudioStream* stream, int16_t (*values)[2][32], int32_t slots, int32_t count) {
     const int32_t nch = stream->frame.nch == 2 ? 2 : 1;

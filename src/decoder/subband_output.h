@@ -21,6 +21,9 @@ inline int16_t round_subband_value(float value) {
     return static_cast<int16_t>(whole);
 }
 
+// Rounds samples[0..count-1] into out; count is a multiple of 8.
+void round_subband_values(const float* samples, int32_t count, int16_t* out);
+
 // Rounds samples[0..count-1] into out; out[count..31] become 0 (the synthesis ignores them).
 // All 32 samples are read, whatever count is.
 void round_subband_slot(const float* samples, int32_t count, int16_t* out);
