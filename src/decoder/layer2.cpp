@@ -101,11 +101,47 @@ inline Steps read_steps(BitReader* reader, const SampleRead& read) {
     return steps;
 }
 
-// The factor that scales the steps: scalefactor / n for grouped codes, scalefactor x C else.
-float step_factor(uint32_t entry, int32_t scalefactor_index) {
-    const double scalefactor = ScalefactorTable[scalefactor_index];
-    if (entry_grouped(entry)) return static_cast<float>(scalefactor / entry_levels(entry));
-    return static_cast<float>(scalefactor * QuantClassTable[entry_quant_class(entry)].c);
+// Quantisation classes in QuantClassTable's row order: their step counts n, the grouped ones,
+// and the step t = 2 / (n + 1) of plain codes.
+constexpr int32_t kClasses = 17;
+constexpr int32_t kClassLevels[kClasses] = {3, 5, 7, 9, 15, 31, 63, 127, 255, 511, 1023, 2047, 4095, 8191, 16383, 32767, 65535};
+
+constexpr bool class_grouped(int32_t quant_class) {
+    return kClassLevels[quant_class] == 3 || kClassLevels[quant_class] == 5 || kClassLevels[quant_class] == 9;
+}
+
+struct ClassSteps {
+    double step[kClasses];
+};
+
+constexpr ClassSteps make_class_steps() {
+    ClassSteps steps{};
+    for (int32_t c = 0; c < kClasses; ++c) steps.step[c] = 2.0 / (kClassLevels[c] + 1);
+    return steps;
+}
+
+constexpr ClassSteps kClassSteps = make_class_steps();
+
+// The factor that scales the steps, per class and scale factor index: scalefactor / n for grouped
+// codes, scalefactor x C else, rounded to single precision. Built on first use, from the scale
+// factor table that the decoder's set-up has built by then.
+struct StepFactors {
+    float factor[kClasses][64];
+};
+
+const StepFactors& step_factors() {
+    static const StepFactors table = [] {
+        StepFactors factors{};
+        for (int32_t c = 0; c < kClasses; ++c) {
+            for (int32_t i = 0; i < 64; ++i) {
+                const double scalefactor = ScalefactorTable[i];
+                factors.factor[c][i] = class_grouped(c) ? static_cast<float>(scalefactor / kClassLevels[c])
+                                                        : static_cast<float>(scalefactor * QuantClassTable[c].c);
+            }
+        }
+        return factors;
+    }();
+    return table;
 }
 
 uint32_t allocation_entry(const AllocationLayout& layout, const LayerIIData& data, int32_t ch, int32_t sb) {
@@ -170,8 +206,8 @@ const GroupSteps& group_steps(int32_t levels) {
 
 // Adds the read of subband sb's codes for channel ch (both channels when joint); nothing when
 // its allocation is 0, as its samples stay 0.0.
-void plan_read(const AllocationLayout& layout, const LayerIIData& data, int32_t ch, int32_t sb, bool joint,
-               FramePlan& plan) {
+inline void plan_read(const AllocationLayout& layout, const LayerIIData& data, const StepFactors& factors, int32_t ch,
+               int32_t sb, bool joint, FramePlan& plan) {
     if (data.allocation[ch][sb] == 0) return;
     const uint32_t entry = allocation_entry(layout, data, ch, sb);
     SampleRead& read = plan.reads[plan.count++];
@@ -180,8 +216,9 @@ void plan_read(const AllocationLayout& layout, const LayerIIData& data, int32_t 
     read.ch = ch;
     read.sb = sb;
     read.group = &group_steps(entry_levels(entry));
-    read.step = 2.0 / (entry_levels(entry) + 1);
-    read.d_minus_one = QuantClassTable[entry_quant_class(entry)].d_minus_one;
+    const int32_t quant_class = entry_quant_class(entry);
+    read.step = kClassSteps.step[quant_class];
+    read.d_minus_one = QuantClassTable[quant_class].d_minus_one;
     if (entry_grouped(entry)) {
         read.form = CodeForm::kGroup;
         read.field_bits = read.bits;
@@ -196,16 +233,18 @@ void plan_read(const AllocationLayout& layout, const LayerIIData& data, int32_t 
     read.code_mask = low_bits_mask(read.bits);
     const int32_t channels = joint ? 2 : 1;
     for (int32_t c = 0; c < channels; ++c) {
-        for (int32_t k = 0; k < kParts; ++k) read.factor[c][k] = step_factor(entry, data.scalefactor[k][ch + c][sb]);
+        #pragma GCC unroll 3
+        for (int32_t k = 0; k < kParts; ++k) read.factor[c][k] = factors.factor[quant_class][data.scalefactor[k][ch + c][sb]];
     }
 }
 
 void plan_frame(const AllocationLayout& layout, const LayerIIData& data, int32_t nch, int32_t bound, FramePlan& plan) {
+    const StepFactors& factors = step_factors();
     plan.count = 0;
     for (int32_t sb = 0; sb < bound; ++sb) {
-        for (int32_t ch = 0; ch < nch; ++ch) plan_read(layout, data, ch, sb, false, plan);
+        for (int32_t ch = 0; ch < nch; ++ch) plan_read(layout, data, factors, ch, sb, false, plan);
     }
-    for (int32_t sb = bound; sb < layout.sblimit; ++sb) plan_read(layout, data, 0, sb, nch == 2, plan);
+    for (int32_t sb = bound; sb < layout.sblimit; ++sb) plan_read(layout, data, factors, 0, sb, nch == 2, plan);
 }
 
 using GranuleSamples = float[kParts][2][kSubbands];
