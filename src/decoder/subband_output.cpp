@@ -32,20 +32,28 @@ inline __m128i round_four_by_steps(__m128 value) {
     return _mm_or_si128(_mm_and_si128(in_range, rounded), _mm_andnot_si128(in_range, _mm_set1_epi32(-32768)));
 }
 
-// The same when the rounding mode is to nearest, ties to even: the converted value is the
-// rounded one, and every value outside the 16-bit range (values from 32767.5 up, below
-// -32768.5, NaN) gives -32768.
-inline __m128i round_four_to_nearest(__m128 value) {
-    const __m128i rounded = _mm_cvtps_epi32(value);
-    const __m128i fits = _mm_cmpeq_epi32(_mm_srai_epi32(_mm_slli_epi32(rounded, 16), 16), rounded);
-    const __m128i bias = _mm_set1_epi32(32768);
-    return _mm_sub_epi32(_mm_and_si128(_mm_add_epi32(rounded, bias), fits), bias);
+// Eight values rounded by the steps above, four at a time.
+inline __m128i round_eight_by_steps(__m128 low, __m128 high) {
+    return _mm_packs_epi32(round_four_by_steps(low), round_four_by_steps(high));
 }
 
-template <__m128i (*round_four)(__m128)>
+// The same when the rounding mode is to nearest, ties to even: the converted value is the
+// rounded one. Packing saturates it to 16 bits: values below the range (and NaN, converted to
+// the lowest integer) become -32768 as they should; those above become 32767 and are stepped
+// on to -32768 by a 16-bit wrap.
+inline __m128i round_eight_to_nearest(__m128 low, __m128 high) {
+    const __m128i rounded_low = _mm_cvtps_epi32(low);
+    const __m128i rounded_high = _mm_cvtps_epi32(high);
+    const __m128i largest = _mm_set1_epi32(32767);
+    const __m128i above =
+        _mm_packs_epi32(_mm_cmpgt_epi32(rounded_low, largest), _mm_cmpgt_epi32(rounded_high, largest));
+    return _mm_sub_epi16(_mm_packs_epi32(rounded_low, rounded_high), above);
+}
+
+template <__m128i (*round_eight)(__m128, __m128)>
 void round_values(const float* samples, int32_t count, int16_t* out) {
     for (int32_t i = 0; i < count; i += 8) {
-        const __m128i values = _mm_packs_epi32(round_four(_mm_loadu_ps(samples + i)), round_four(_mm_loadu_ps(samples + i + 4)));
+        const __m128i values = round_eight(_mm_loadu_ps(samples + i), _mm_loadu_ps(samples + i + 4));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), values);
     }
 }
@@ -58,9 +66,9 @@ void round_values(const float* samples, int32_t count, int16_t* out) {
 // in the default mode.
 void round_subband_values(const float* samples, int32_t count, int16_t* out) {
     if ((_mm_getcsr() & 0x6000) == 0) {
-        round_values<round_four_to_nearest>(samples, count, out);
+        round_values<round_eight_to_nearest>(samples, count, out);
     } else {
-        round_values<round_four_by_steps>(samples, count, out);
+        round_values<round_eight_by_steps>(samples, count, out);
     }
 }
 #else
