@@ -57,6 +57,7 @@ struct SampleRead {
     uint32_t code_mask;   // the low bits bits
     int32_t ch;
     int32_t sb;
+    int32_t offset;  // of the sample of part 0 in a granule's samples: 32 ch + sb
     const GroupSteps* group;
     double step;
     double d_minus_one;
@@ -215,6 +216,7 @@ inline void plan_read(const AllocationLayout& layout, const LayerIIData& data, c
     read.bits = entry_sample_bits(entry);
     read.ch = ch;
     read.sb = sb;
+    read.offset = kSubbands * ch + sb;
     read.group = &group_steps(entry_levels(entry));
     const int32_t quant_class = entry_quant_class(entry);
     read.step = kClassSteps.step[quant_class];
@@ -258,7 +260,9 @@ void read_granule(BitReader* reader, const FramePlan& plan, int32_t part, Granul
         const double factor0 = read.factor[0][part];
         if (!read.joint) {
             #pragma GCC unroll 3
-            for (int32_t k = 0; k < kParts; ++k) samples[k][read.ch][read.sb] = static_cast<float>(steps.value[k] * factor0);
+            for (int32_t k = 0; k < kParts; ++k) {
+                reinterpret_cast<float*>(samples[k])[read.offset] = static_cast<float>(steps.value[k] * factor0);
+            }
             continue;
         }
         const double factor1 = read.factor[1][part];
