@@ -67,6 +67,7 @@ struct SampleRead {
 // Every read of a granule in bitstream order: at most one per channel and subband.
 struct FramePlan {
     int32_t count;
+    int32_t granule_bits;
     SampleRead reads[2 * kSubbands];
 };
 
@@ -76,10 +77,16 @@ struct Steps {
     double value[kParts];
 };
 
-inline Steps read_steps(BitReader* reader, const SampleRead& read) {
+// The bits of a granule come from the reader itself, or from a position held apart where the granule ends
+// before the buffer's last word.
+inline uint32_t take_field(BitReader* reader, int32_t n) { return bits_take(reader, n); }
+inline uint32_t take_field(HeldBitPosition& held, int32_t n) { return held_bits_take(held, n); }
+
+template <typename Bits>
+inline Steps read_steps(Bits& bits_source, const SampleRead& read) {
     Steps steps;
     const int32_t bits = read.bits;
-    const uint32_t field = bits_take(reader, read.field_bits) & read.field_mask;
+    const uint32_t field = take_field(bits_source, read.field_bits) & read.field_mask;
     if (read.form == CodeForm::kGroup) {
         const int8_t* group = read.group->steps[field];
         #pragma GCC unroll 3
@@ -95,7 +102,7 @@ inline Steps read_steps(BitReader* reader, const SampleRead& read) {
     } else {
         codes[0] = field >> bits;
         codes[1] = field & mask;
-        codes[2] = bits_take(reader, bits) & mask;
+        codes[2] = take_field(bits_source, bits) & mask;
     }
     #pragma GCC unroll 3
     for (int32_t k = 0; k < kParts; ++k) steps.value[k] = codes[k] * read.step + read.d_minus_one;
@@ -231,6 +238,7 @@ inline void plan_read(const AllocationLayout& layout, const LayerIIData& data, c
         read.form = CodeForm::kTwoThenOne;
         read.field_bits = 2 * read.bits;
     }
+    plan.granule_bits += read.form == CodeForm::kGroup ? read.bits : 3 * read.bits;
     read.field_mask = low_bits_mask(read.field_bits);
     read.code_mask = low_bits_mask(read.bits);
     const int32_t channels = joint ? 2 : 1;
@@ -243,6 +251,7 @@ inline void plan_read(const AllocationLayout& layout, const LayerIIData& data, c
 void plan_frame(const AllocationLayout& layout, const LayerIIData& data, int32_t nch, int32_t bound, FramePlan& plan) {
     const StepFactors& factors = step_factors();
     plan.count = 0;
+    plan.granule_bits = 0;
     for (int32_t sb = 0; sb < bound; ++sb) {
         for (int32_t ch = 0; ch < nch; ++ch) plan_read(layout, data, factors, ch, sb, false, plan);
     }
@@ -253,10 +262,11 @@ using GranuleSamples = float[kParts][2][kSubbands];
 
 // One granule's reads. Joint stereo: channel 0 takes the steps rounded to single precision
 // first, channel 1 takes them as they are.
-void read_granule(BitReader* reader, const FramePlan& plan, int32_t part, GranuleSamples& samples) {
+template <typename Bits>
+void read_granule_from(Bits& bits_source, const FramePlan& plan, int32_t part, GranuleSamples& samples) {
     for (int32_t i = 0; i < plan.count; ++i) {
         const SampleRead& read = plan.reads[i];
-        const Steps steps = read_steps(reader, read);
+        const Steps steps = read_steps(bits_source, read);
         const double factor0 = read.factor[0][part];
         if (!read.joint) {
             #pragma GCC unroll 3
@@ -272,6 +282,16 @@ void read_granule(BitReader* reader, const FramePlan& plan, int32_t part, Granul
             samples[k][1][read.sb] = static_cast<float>(steps.value[k] * factor1);
         }
     }
+}
+
+void read_granule(BitReader* reader, const FramePlan& plan, int32_t part, GranuleSamples& samples) {
+    if (!bits_clear_of_end(reader, plan.granule_bits)) {
+        read_granule_from(reader, plan, part, samples);
+        return;
+    }
+    HeldBitPosition held = bits_hold(reader);
+    read_granule_from(held, plan, part, samples);
+    bits_release(reader, held);
 }
 
 // Rounds the granule to 16-bit values (those from sblimit up are 0.0, as never written) and

@@ -28,22 +28,53 @@ inline void bits_rewind(BitReader* reader) {
     reader->bit_index = 31;
 }
 
-// Advances past the next n bits (0..32) and returns them in the low n bits, with whatever
-// bits came before them above (callers mask). The reader never leaves its buffer: a read past
-// the last word keeps returning bits of the last word.
-inline uint32_t bits_take(BitReader* reader, int32_t n) {
-    int32_t index = reader->bit_index - n;
+// Advances the position (word_pos, bit_index) past the next n bits (0..32) and returns them in
+// the low n bits, with whatever bits came before them above (callers mask). When checked, the
+// position never passes the last word of the buffer ending at buffer_end: a read past it keeps
+// returning bits of the last word.
+template <bool kChecked>
+inline uint32_t take_bits(uint32_t*& word_pos, int32_t& bit_index, const uint32_t* buffer_end, int32_t n) {
+    int32_t index = bit_index - n;
     uint32_t value;
     if (index >= 0) {
-        value = (*reader->word_pos >> index) >> 1;
+        value = (*word_pos >> index) >> 1;
     } else {
         index += 32;
-        uint32_t previous = *reader->word_pos;
-        if (reader->word_pos + 1 < reader->word_buffer + kBitReaderWords) ++reader->word_pos;
-        value = (previous << (31 - index)) | ((*reader->word_pos >> index) >> 1);
+        uint32_t previous = *word_pos;
+        if (!kChecked || word_pos + 1 < buffer_end) ++word_pos;
+        value = (previous << (31 - index)) | ((*word_pos >> index) >> 1);
     }
-    reader->bit_index = index;
+    bit_index = index;
     return value;
+}
+
+// The next n bits (0..32) in the low n bits, with whatever bits came before them above.
+inline uint32_t bits_take(BitReader* reader, int32_t n) {
+    return take_bits<true>(reader->word_pos, reader->bit_index, reader->word_buffer + kBitReaderWords, n);
+}
+
+// A reader's position held apart from it, so that it can stay in registers, for a run of reads
+// that bits_clear_of_end has found to end before the buffer's last word: the end check of
+// bits_take could not fire in it. bits_release hands the position back.
+struct HeldBitPosition {
+    uint32_t* word_pos;
+    int32_t bit_index;
+};
+
+// Whether the next n bits end before the last word of the buffer.
+inline bool bits_clear_of_end(const BitReader* reader, int32_t n) {
+    return reader->word_buffer + kBitReaderWords - reader->word_pos > n / 32 + 2;
+}
+
+inline HeldBitPosition bits_hold(const BitReader* reader) { return HeldBitPosition{reader->word_pos, reader->bit_index}; }
+
+inline void bits_release(BitReader* reader, const HeldBitPosition& held) {
+    reader->word_pos = held.word_pos;
+    reader->bit_index = held.bit_index;
+}
+
+inline uint32_t held_bits_take(HeldBitPosition& held, int32_t n) {
+    return take_bits<false>(held.word_pos, held.bit_index, nullptr, n);
 }
 
 // The next n bits (0..32), first bit most significant, in the low n bits.
