@@ -6,6 +6,7 @@
 
 #include "api/audio_stream.h"
 #include "synthesis/polyphase.h"
+#include "synthesis/synthesis_dispatch.h"
 
 namespace zau {
 
@@ -86,10 +87,17 @@ void synthesize_subband_slots(AudioStream* stream, int16_t (*values)[2][32], int
     const int32_t nch = stream->frame.nch == 2 ? 2 : 1;
     const int32_t used = slots < kMaxSlots ? slots : kMaxSlots;
     int16_t scratch[2][kMaxSlots * kSubbands];
+    const SlotSynthesis fast = fastest_slot_synthesis();
     for (int32_t ch = 0; ch < nch; ++ch) {
         int16_t* dest = nch == 1 ? stream->pcm_write_pos : scratch[ch];
+        // A channel without headroom goes straight to the fastest synthesis.
+        const bool plain = stream->synth_headroom[ch] == 0;
         for (int32_t k = 0; k < used; ++k) {
-            synthesize_channel_slot(stream, ch, values[k][ch], count, dest + kSubbands * k);
+            if (plain) {
+                fast(values[k][ch], count, stream->synth_ring[ch], &stream->synth_offset[ch], dest + kSubbands * k);
+            } else {
+                synthesize_channel_slot(stream, ch, values[k][ch], count, dest + kSubbands * k);
+            }
         }
     }
     if (nch == 2) interleave_stereo(scratch[0], scratch[1], stream->pcm_write_pos, used * kSubbands);
