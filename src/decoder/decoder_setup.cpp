@@ -5,6 +5,7 @@
 
 #include "api/aligned_block.h"
 #include "api/audio_stream.h"
+#include "decoder/layer2.h"
 #include "decoder/tables.h"
 #include "input/bit_reader.h"
 #include "input/escape.h"
@@ -70,6 +71,7 @@ int32_t build_tables() {
     std::call_once(built, [] {
         build_synthesis_window();
         build_scalefactor_table();
+        build_layer2_step_factors();
         build_huffman_tables();
         build_requant_tables();
     });

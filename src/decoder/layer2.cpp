@@ -131,26 +131,12 @@ constexpr ClassSteps make_class_steps() {
 constexpr ClassSteps kClassSteps = make_class_steps();
 
 // The factor that scales the steps, per class and scale factor index: scalefactor / n for grouped
-// codes, scalefactor x C else, rounded to single precision. Built on first use, from the scale
-// factor table that the decoder's set-up has built by then.
+// codes, scalefactor x C else, rounded to single precision.
 struct StepFactors {
     float factor[kClasses][64];
 };
 
-const StepFactors& step_factors() {
-    static const StepFactors table = [] {
-        StepFactors factors{};
-        for (int32_t c = 0; c < kClasses; ++c) {
-            for (int32_t i = 0; i < 64; ++i) {
-                const double scalefactor = ScalefactorTable[i];
-                factors.factor[c][i] = class_grouped(c) ? static_cast<float>(scalefactor / kClassLevels[c])
-                                                        : static_cast<float>(scalefactor * QuantClassTable[c].c);
-            }
-        }
-        return factors;
-    }();
-    return table;
-}
+StepFactors LayerIIStepFactors;
 
 uint32_t allocation_entry(const AllocationLayout& layout, const LayerIIData& data, int32_t ch, int32_t sb) {
     return layout.classes[sb]->entries[data.allocation[ch][sb]];
@@ -249,7 +235,7 @@ inline void plan_read(const AllocationLayout& layout, const LayerIIData& data, c
 }
 
 void plan_frame(const AllocationLayout& layout, const LayerIIData& data, int32_t nch, int32_t bound, FramePlan& plan) {
-    const StepFactors& factors = step_factors();
+    const StepFactors& factors = LayerIIStepFactors;
     plan.count = 0;
     plan.granule_bits = 0;
     for (int32_t sb = 0; sb < bound; ++sb) {
@@ -322,6 +308,16 @@ void keep_last_granule(LayerIIData& data, const GranuleSamples& samples, int32_t
 }
 
 }  // namespace
+
+void build_layer2_step_factors() {
+    for (int32_t c = 0; c < kClasses; ++c) {
+        for (int32_t i = 0; i < 64; ++i) {
+            const double scalefactor = ScalefactorTable[i];
+            LayerIIStepFactors.factor[c][i] = class_grouped(c) ? static_cast<float>(scalefactor / kClassLevels[c])
+                                                               : static_cast<float>(scalefactor * QuantClassTable[c].c);
+        }
+    }
+}
 
 int32_t decode_layer2(AudioStream* stream) {
     BitReader* reader = stream->bit_reader;
