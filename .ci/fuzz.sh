@@ -48,7 +48,8 @@ done
 # the read size) and behind a prefix that picks the default read size; for the call-sequence
 # harness behind short programs (decode to the end; reposition, then decode; callback and
 # conversion, then decode); for the source harness as files (with a frame scan) and in memory,
-# and the benchmark files' first and last bytes (info frames, tags).
+# the benchmark files' first and last bytes (info frames, tags) with and without the scan, and
+# one stream inside every kind of tag.
 seeds=$(mktemp -d)
 trap 'rm -rf "$seeds"' EXIT
 mkdir -p "$seeds/stream" "$seeds/call_sequence" "$seeds/source"
@@ -65,8 +66,17 @@ if [ -d "$vectors" ]; then
     done
     for file in "$vectors"/../bench/*.mp*; do
         [ -f "$file" ] || continue
-        { printf '\x06'; head -c 3000 "$file"; tail -c 1000 "$file"; } > "$seeds/source/bench-$(basename "$file")"
+        name=bench-$(basename "$file")
+        { printf '\x06'; head -c 3000 "$file"; tail -c 1000 "$file"; } > "$seeds/source/$name.scan"
+        # Without the scan, times come from the info frame's table of contents or the bitrate.
+        { printf '\x04'; head -c 3000 "$file"; tail -c 1000 "$file"; } > "$seeds/source/$name.toc"
     done
+    # Every kind of tag around a stream: ID3v2 in front; an APE tag with header, then ID3v1, behind.
+    streams=("$vectors"/conformance/*.bit)
+    { printf '\x00ID3\x04\x00\x00\x00\x00\x00\x0a'; head -c 10 /dev/zero; head -c 3000 "${streams[0]}"
+      printf 'APETAGEX\xd0\x07\x00\x00\x20\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\xa0'; head -c 8 /dev/zero
+      printf 'APETAGEX\xd0\x07\x00\x00\x20\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x80'; head -c 8 /dev/zero
+      printf 'TAG'; head -c 125 /dev/zero; } > "$seeds/source/tagged-$(basename "${streams[0]}" .bit)"
 else
     echo "no vectors at $vectors: fuzzing from empty corpora"
 fi
