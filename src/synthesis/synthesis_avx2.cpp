@@ -40,11 +40,10 @@ ZAU_AVX2 inline __m256i sub_checked(__m256i a, __m256i b, __m256i* overflow) {
     return difference;
 }
 ZAU_AVX2 inline __m256i pack_checked(__m256i lo, __m256i hi, __m256i* overflow) {
-    const __m256i saturated = _mm256_packs_epi32(lo, hi);
-    const __m256i wrapped =
-        _mm256_packs_epi32(_mm256_srai_epi32(_mm256_slli_epi32(lo, 16), 16), _mm256_srai_epi32(_mm256_slli_epi32(hi, 16), 16));
-    *overflow = _mm256_or_si256(*overflow, _mm256_xor_si256(saturated, wrapped));
-    return saturated;
+    const __m256i bias = _mm256_set1_epi32(32768);
+    const __m256i biased = _mm256_or_si256(_mm256_add_epi32(lo, bias), _mm256_add_epi32(hi, bias));
+    *overflow = _mm256_or_si256(*overflow, _mm256_srli_epi32(biased, 16));
+    return _mm256_packs_epi32(lo, hi);
 }
 
 // The butterflies of the SSE2 variant, both halves of each stage at once: [c | e] and [d | f].

@@ -39,12 +39,13 @@ ZAU_SSE2_INLINE __m128i reverse(__m128i v) {
 }
 
 // Eight 32-bit values of two registers to 16 bits, saturated; lanes of `overflow` become
-// nonzero where a value did not fit.
+// nonzero where a value did not fit. A value fits exactly when adding 2^15 (mod 2^32) leaves
+// it in 0..65535, that is with its upper 16 bits clear.
 ZAU_SSE2_INLINE __m128i pack_checked(__m128i lo, __m128i hi, __m128i* overflow) {
-    const __m128i saturated = _mm_packs_epi32(lo, hi);
-    const __m128i wrapped = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(lo, 16), 16), _mm_srai_epi32(_mm_slli_epi32(hi, 16), 16));
-    *overflow = _mm_or_si128(*overflow, _mm_xor_si128(saturated, wrapped));
-    return saturated;
+    const __m128i bias = _mm_set1_epi32(32768);
+    const __m128i biased = _mm_or_si128(_mm_add_epi32(lo, bias), _mm_add_epi32(hi, bias));
+    *overflow = _mm_or_si128(*overflow, _mm_srli_epi32(biased, 16));
+    return _mm_packs_epi32(lo, hi);
 }
 
 // a + b and a - b in 16 bits, flagging in `overflow` the lanes whose result does not fit.
