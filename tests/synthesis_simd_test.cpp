@@ -1,15 +1,19 @@
 // Every SIMD variant of the slot synthesis that this CPU runs against the plain integer code:
 // identical output, ring and offset, slot after slot, on random, loud and saturating input,
-// with every subband count.
+// with every subband count; every stage-1 product of the DCT over every difference of two
+// 16-bit samples; and the overflow-checked lane operations over their whole input range.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "synthesis/polyphase.h"
+#include "synthesis/synthesis_avx2.h"
 #include "synthesis/synthesis_dispatch.h"
+#include "synthesis/synthesis_sse2.h"
 
 namespace {
 
@@ -129,6 +133,55 @@ TEST_P(SynthesisSimd, MatchesPlainCodeFromLoudHistoryIntoSilence) {
         const int32_t count = slot < 32 ? 32 : (slot < 48 ? 27 : 0);
         ASSERT_EQ(simd.slot(x, count), plain.slot(x, count)) << "slot " << slot;
         ASSERT_EQ(simd.ring, plain.ring) << "slot " << slot;
+    }
+}
+
+// Each stage-1 product b'[i] alone, over every difference v = x[i] - x[31 - i] of two 16-bit
+// samples (x[i] = floor(v / 2), so that b[i] is 0 or -1), from a cleared history: the new V
+// vector and the output must be the plain code's. Products past 16 bits must be noticed
+// however their low 16 bits look (b'[15] = 3 x 54613 = 163839 = 0x27FFF at v = 16078).
+TEST_P(SynthesisSimd, EveryStage1ProductMatchesPlainCode) {
+    const SlotSynthesis plain_synthesis = zau::synthesis_variant(SynthesisVariant::plain);
+    for (int32_t i = 0; i < 16; ++i) {
+        int32_t wrong = 0;
+        std::string first;
+        for (int32_t v = -65535; v <= 65535; ++v) {
+            Slot x{};
+            x[i] = static_cast<int16_t>(v >> 1);
+            x[31 - i] = static_cast<int16_t>((v >> 1) - v);
+            Channel plain{plain_synthesis};
+            Channel simd{synthesize_};
+            if (simd.slot(x, 32) != plain.slot(x, 32) || simd.ring != plain.ring) {
+                if (wrong++ == 0) first = std::to_string(v);
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "b'[" << i << "]: " << wrong << " differences differ from the plain code, first " << first;
+    }
+}
+
+// One slot at the edge of b'[15] amid a history of moderate slots and followed by quiet ones:
+// subbands 15, 16 = +8039, -8039 give b'[15] = 163839 (0x27FFF) and -4824, 4823 give
+// b'[15] = -98304 (0xFFFE8000), values whose low 16 bits alone are in range.
+TEST_P(SynthesisSimd, EdgeOfStage1ProductMatchesPlainCode) {
+    const std::array<std::array<int16_t, 2>, 2> edges = {{{8039, -8039}, {-4824, 4823}}};
+    for (const auto& edge : edges) {
+        SCOPED_TRACE("subbands 15, 16 = " + std::to_string(edge[0]) + ", " + std::to_string(edge[1]));
+        std::mt19937 rng(7);
+        Channel plain{zau::synthesis_variant(SynthesisVariant::plain)};
+        Channel simd{synthesize_};
+        for (int32_t slot = 0; slot < 40; ++slot) {
+            Slot x = make_slot(slot < 20 ? Input::moderate : Input::quiet, rng);
+            if (slot == 20) {
+                x = Slot{};
+                x[15] = edge[0];
+                x[16] = edge[1];
+            }
+            const Slot expected = plain.slot(x, 32);
+            const Slot actual = simd.slot(x, 32);
+            EXPECT_EQ(actual, expected) << "slot " << slot;
+            EXPECT_EQ(simd.ring, plain.ring) << "slot " << slot;
+            if (actual != expected || simd.ring != plain.ring) break;
+        }
     }
 }
 

@@ -2,11 +2,7 @@
 
 #if ZAU_SYNTHESIS_AVX2
 
-#include <immintrin.h>
-
 #include "synthesis/polyphase.h"
-
-#define ZAU_AVX2 __attribute__((target("avx2")))
 
 namespace zau {
 
@@ -28,24 +24,6 @@ ZAU_AVX2 inline __m256i reverse_halves(__m256i v) {
 // Lane i gets lane 15 - i.
 ZAU_AVX2 inline __m256i reverse16(__m256i v) { return _mm256_permute4x64_epi64(reverse_halves(v), _MM_SHUFFLE(1, 0, 3, 2)); }
 
-// As the SSE2 helpers: 16-bit results, with the lanes that do not fit flagged in `overflow`.
-ZAU_AVX2 inline __m256i add_checked(__m256i a, __m256i b, __m256i* overflow) {
-    const __m256i sum = _mm256_adds_epi16(a, b);
-    *overflow = _mm256_or_si256(*overflow, _mm256_xor_si256(sum, _mm256_add_epi16(a, b)));
-    return sum;
-}
-ZAU_AVX2 inline __m256i sub_checked(__m256i a, __m256i b, __m256i* overflow) {
-    const __m256i difference = _mm256_subs_epi16(a, b);
-    *overflow = _mm256_or_si256(*overflow, _mm256_xor_si256(difference, _mm256_sub_epi16(a, b)));
-    return difference;
-}
-ZAU_AVX2 inline __m256i pack_checked(__m256i lo, __m256i hi, __m256i* overflow) {
-    const __m256i bias = _mm256_set1_epi32(32768);
-    const __m256i biased = _mm256_or_si256(_mm256_add_epi32(lo, bias), _mm256_add_epi32(hi, bias));
-    *overflow = _mm256_or_si256(*overflow, _mm256_srli_epi32(biased, 16));
-    return _mm256_packs_epi32(lo, hi);
-}
-
 // The butterflies of the SSE2 variant, both halves of each stage at once: [c | e] and [d | f].
 struct Butterflies {
     __m256i ce, df;
@@ -63,21 +41,21 @@ ZAU_AVX2 inline Butterflies butterflies(const int16_t* samples, int32_t count, c
     // Stage 1, i = 0..15: the unpacks hold i = 0..3 and 8..11, then 4..7 and 12..15, whose
     // shifts are 15 | 14 and 15 | 13; b'[15] (the last lane) is tripled.
     const __m256i reversed = reverse16(x1);
-    const __m256i b = add_checked(x0, reversed, &overflow);
-    const __m256i v = sub_checked(x0, reversed, &overflow);
+    const __m256i b = avx2::add_checked(x0, reversed, &overflow);
+    const __m256i v = avx2::sub_checked(x0, reversed, &overflow);
     const __m256i one = _mm256_set1_epi16(1);
     const __m256i lo = _mm256_srav_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(v, one), load256(tables.stage1_avx2)),
                                          _mm256_setr_epi32(15, 15, 15, 15, 14, 14, 14, 14));
     __m256i hi = _mm256_srav_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(v, one), load256(tables.stage1_avx2 + 16)),
                                    _mm256_setr_epi32(15, 15, 15, 15, 13, 13, 13, 13));
     hi = _mm256_add_epi32(hi, _mm256_slli_epi32(_mm256_and_si256(hi, _mm256_setr_epi32(0, 0, 0, 0, 0, 0, 0, -1)), 1));
-    const __m256i bp = pack_checked(lo, hi, &overflow);
+    const __m256i bp = avx2::pack_checked(lo, hi, &overflow);
 
     // Stage 2: [b[0..7] | b'[0..7]] against [b[15..8] | b'[15..8]].
     const __m256i first = _mm256_permute2x128_si256(b, bp, 0x20);
     const __m256i second = reverse_halves(_mm256_permute2x128_si256(b, bp, 0x31));
-    const __m256i ce = add_checked(first, second, &overflow);
-    const __m256i df = sub_checked(first, second, &overflow);
+    const __m256i ce = avx2::add_checked(first, second, &overflow);
+    const __m256i df = avx2::sub_checked(first, second, &overflow);
     return {ce, df, _mm256_testz_si256(overflow, overflow) == 0};
 }
 
