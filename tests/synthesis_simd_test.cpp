@@ -4,8 +4,10 @@
 // 16-bit samples; and the overflow-checked lane operations over their whole input range.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -196,6 +198,85 @@ TEST(SynthesisDispatch, ChoosesAnAvailableVariantAndKeepsIt) {
     EXPECT_TRUE(listed);
     EXPECT_NE(zau::synthesis_variant(SynthesisVariant::plain), nullptr);
 }
+
+#if ZAU_SYNTHESIS_SSE2
+// A checked 16-bit lane operation of one variant, a against each of the 65536 values of b: the
+// results, and -1 in the lanes it flagged (0 elsewhere).
+using LaneOperation = void (*)(int16_t a, const int16_t* b, int16_t* result, int16_t* flagged);
+
+template <__m128i (*Checked)(__m128i, __m128i, __m128i*)>
+void sse2_lanes(int16_t a, const int16_t* b, int16_t* result, int16_t* flagged) {
+    const __m128i va = _mm_set1_epi16(a);
+    const __m128i zero = _mm_setzero_si128();
+    for (int32_t k = 0; k < 65536; k += 8) {
+        __m128i overflow = zero;
+        zau::sse2::store(result + k, Checked(va, zau::sse2::load(b + k), &overflow));
+        zau::sse2::store(flagged + k, _mm_andnot_si128(_mm_cmpeq_epi16(overflow, zero), _mm_set1_epi16(-1)));
+    }
+}
+
+#if ZAU_SYNTHESIS_AVX2
+template <__m256i (*Checked)(__m256i, __m256i, __m256i*)>
+ZAU_AVX2 void avx2_lanes(int16_t a, const int16_t* b, int16_t* result, int16_t* flagged) {
+    const __m256i va = _mm256_set1_epi16(a);
+    const __m256i zero = _mm256_setzero_si256();
+    for (int32_t k = 0; k < 65536; k += 16) {
+        __m256i overflow = zero;
+        const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + k));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(result + k), Checked(va, vb, &overflow));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(flagged + k),
+                            _mm256_andnot_si256(_mm256_cmpeq_epi16(overflow, zero), _mm256_set1_epi16(-1)));
+    }
+}
+#endif
+
+struct CheckedCase {
+    const char* name;
+    SynthesisVariant variant;
+    bool subtract;
+    LaneOperation operation;
+};
+
+const CheckedCase kCheckedCases[] = {
+    {"sse2_add", SynthesisVariant::sse2, false, sse2_lanes<zau::sse2::add_checked>},
+    {"sse2_sub", SynthesisVariant::sse2, true, sse2_lanes<zau::sse2::sub_checked>},
+#if ZAU_SYNTHESIS_AVX2
+    {"avx2_add", SynthesisVariant::avx2, false, avx2_lanes<zau::avx2::add_checked>},
+    {"avx2_sub", SynthesisVariant::avx2, true, avx2_lanes<zau::avx2::sub_checked>},
+#endif
+};
+
+void PrintTo(const CheckedCase& c, std::ostream* os) { *os << c.name; }
+
+class CheckedLanes : public testing::TestWithParam<CheckedCase> {};
+
+// Over every pair of 16-bit operands: a lane is flagged exactly when the exact sum or
+// difference lies outside -32768..32767, and holds it saturated. With b running up (a + b) or
+// down (a - b) from its one end, the exact results for a are consecutive: those of a and the
+// index k are expected[a + k + 32768 (+ 1 for a - b)], expected[n] being n - 65536.
+TEST_P(CheckedLanes, FlagExactlyTheResultsBeyond16Bits) {
+    const CheckedCase& c = GetParam();
+    if (!zau::synthesis_variant(c.variant)) GTEST_SKIP() << c.name << " is not available on this CPU";
+    std::vector<int16_t> saturated(131072), beyond(131072);
+    for (int32_t n = 0; n < 131072; ++n) {
+        const int32_t exact = n - 65536;
+        saturated[n] = static_cast<int16_t>(exact < -32768 ? -32768 : (exact > 32767 ? 32767 : exact));
+        beyond[n] = static_cast<int16_t>(exact < -32768 || exact > 32767 ? -1 : 0);
+    }
+    std::vector<int16_t> b(65536), result(65536), flagged(65536);
+    for (int32_t k = 0; k < 65536; ++k) b[k] = static_cast<int16_t>(c.subtract ? 32767 - k : k - 32768);
+    for (int32_t a = -32768; a <= 32767; ++a) {
+        c.operation(static_cast<int16_t>(a), b.data(), result.data(), flagged.data());
+        const size_t first = static_cast<size_t>(a + 32768 + (c.subtract ? 1 : 0));
+        const bool right = std::equal(flagged.begin(), flagged.end(), beyond.begin() + first) &&
+                           std::equal(result.begin(), result.end(), saturated.begin() + first);
+        ASSERT_TRUE(right) << "a = " << a;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, CheckedLanes, testing::ValuesIn(kCheckedCases),
+                         [](const testing::TestParamInfo<CheckedCase>& info) { return std::string(info.param.name); });
+#endif  // ZAU_SYNTHESIS_SSE2
 
 INSTANTIATE_TEST_SUITE_P(Variants, SynthesisSimd, testing::Values(SynthesisVariant::sse2, SynthesisVariant::avx2),
                          [](const testing::TestParamInfo<SynthesisVariant>& info) {

@@ -24,7 +24,7 @@ void synthesize_slot_avx2(int16_t* samples, int32_t count, int16_t* ring, int32_
 
 namespace avx2 {
 
-// As the SSE2 helpers: 16-bit results, with the lanes that do not fit flagged in `overflow`.
+// As the SSE2 helpers: 16-bit results; `overflow` becomes nonzero if one does not fit.
 ZAU_AVX2 inline __m256i add_checked(__m256i a, __m256i b, __m256i* overflow) {
     const __m256i sum = _mm256_adds_epi16(a, b);
     *overflow = _mm256_or_si256(*overflow, _mm256_xor_si256(sum, _mm256_add_epi16(a, b)));

@@ -38,9 +38,9 @@ ZAU_SSE2_INLINE __m128i reverse(__m128i v) {
     return _mm_shufflehi_epi16(v, _MM_SHUFFLE(2, 3, 0, 1));
 }
 
-// Eight 32-bit values of two registers to 16 bits, saturated; lanes of `overflow` become
-// nonzero where a value did not fit. A value fits exactly when adding 2^15 (mod 2^32) leaves
-// it in 0..65535, that is with its upper 16 bits clear.
+// Eight 32-bit values of two registers to 16 bits, saturated; `overflow` becomes nonzero if a
+// value did not fit. A value fits exactly when adding 2^15 (mod 2^32) leaves it in 0..65535,
+// that is with its upper 16 bits clear.
 ZAU_SSE2_INLINE __m128i pack_checked(__m128i lo, __m128i hi, __m128i* overflow) {
     const __m128i bias = _mm_set1_epi32(32768);
     const __m128i biased = _mm_or_si128(_mm_add_epi32(lo, bias), _mm_add_epi32(hi, bias));
