@@ -251,9 +251,9 @@ void PrintTo(const CheckedCase& c, std::ostream* os) { *os << c.name; }
 class CheckedLanes : public testing::TestWithParam<CheckedCase> {};
 
 // Over every pair of 16-bit operands: a lane is flagged exactly when the exact sum or
-// difference lies outside -32768..32767, and holds it saturated. With b running up (a + b) or
-// down (a - b) from its one end, the exact results for a are consecutive: those of a and the
-// index k are expected[a + k + 32768 (+ 1 for a - b)], expected[n] being n - 65536.
+// difference lies outside -32768..32767, and holds it saturated. b runs up (a + b) or down
+// (a - b) through all 16-bit values, so the exact results for one a are consecutive: for b[k]
+// it is n - 65536 with n = a + 32768 + k (+ 1 for a - b), and n indexes the expected tables.
 TEST_P(CheckedLanes, FlagExactlyTheResultsBeyond16Bits) {
     const CheckedCase& c = GetParam();
     if (!zau::synthesis_variant(c.variant)) GTEST_SKIP() << c.name << " is not available on this CPU";
