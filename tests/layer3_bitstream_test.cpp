@@ -234,7 +234,7 @@ protected:
     // Frames at the given positions with the given header-plus-side-information spans, the
     // last one current, the window's read position after its side information.
     void frames(const std::vector<std::pair<int32_t, int32_t>>& layout, int32_t main_data_begin) {
-        for (const auto& [pos, span] : layout) history_push(stream->window->history, pos, span);
+        for (const auto& [pos, span] : layout) window_push_frame(stream->window, pos, span);
         history_set_main_data_begin(stream->window->history, main_data_begin);
         window_seek(stream->window, layout.back().first + layout.back().second);
     }
