@@ -1,7 +1,7 @@
 // Streams whose bit reservoir reaches back over more than nine earlier frames (lame at 8 kbit/s
 // at the lower sampling frequencies; tests/data/deep_reservoir, made by make_fixtures.sh there)
 // decoded by this library and by libmpg123: every frame delivered, the same format and length,
-// and an RMS difference within the limited-accuracy bound.
+// and an RMS difference within the limited-accuracy bound; the same samples from short reads.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -41,6 +41,14 @@ TEST_P(DeepReservoirOracle, MatchesLibmpg123) {
     const Difference d = difference_from_mpg123(bytes, f.name);
     ASSERT_GT(d.compared, 0u);
     EXPECT_LE(d.rms, kLimitedAccuracyRms);
+
+    // Short reads move the frames the reservoir crosses into the window's history at every
+    // refill; the samples stay the same.
+    const std::vector<int16_t> whole = decode_all(bytes).pcm;
+    for (int32_t chunk : {1, 37, 500}) {
+        SCOPED_TRACE(chunk);
+        EXPECT_EQ(decode_all(bytes, chunk).pcm, whole);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, DeepReservoirOracle, ::testing::ValuesIn(kFixtures),
