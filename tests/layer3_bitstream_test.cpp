@@ -252,7 +252,9 @@ protected:
         return std::vector<uint8_t>(data.begin() + from, data.begin() + to);
     }
 
+    // A window over numbered bytes, in place of the one a case before may have opened.
     void open(size_t size, int32_t chunk) {
+        window_free(stream->window);
         data = numbered(size);
         open_window(data, chunk);
     }
