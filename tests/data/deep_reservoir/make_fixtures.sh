@@ -12,15 +12,15 @@ trap 'rm -rf "$tmp"' EXIT
 # noise, at about -6 dBFS; the second channel (if any) takes the chord a fifth higher.
 signal() {
     local rate=$1 channels=$2 out=$3
-    sox -n -r "$rate" -b 16 -c 5 "$tmp/low.wav" synth 3 sine 220 sine 277 sine 330 sine 440 pinknoise
-    sox "$tmp/low.wav" "$tmp/low_mix.wav" remix 1v0.2,2v0.2,3v0.2,4v0.2,5v0.4 tremolo 3 40
+    sox -R -n -r "$rate" -b 16 -c 5 "$tmp/low.wav" synth 3 sine 220 sine 277 sine 330 sine 440 pinknoise
+    sox -R "$tmp/low.wav" "$tmp/low_mix.wav" remix 1v0.2,2v0.2,3v0.2,4v0.2,5v0.4 tremolo 3 40
     if [ "$channels" = 1 ]; then
-        sox "$tmp/low_mix.wav" "$out" norm -6
+        sox -R "$tmp/low_mix.wav" "$out" norm -6
         return
     fi
-    sox -n -r "$rate" -b 16 -c 5 "$tmp/high.wav" synth 3 sine 330 sine 415 sine 494 sine 660 pinknoise
-    sox "$tmp/high.wav" "$tmp/high_mix.wav" remix 1v0.2,2v0.2,3v0.2,4v0.2,5v0.4 tremolo 2 50
-    sox -M "$tmp/low_mix.wav" "$tmp/high_mix.wav" "$out" norm -6
+    sox -R -n -r "$rate" -b 16 -c 5 "$tmp/high.wav" synth 3 sine 330 sine 415 sine 494 sine 660 pinknoise
+    sox -R "$tmp/high.wav" "$tmp/high_mix.wav" remix 1v0.2,2v0.2,3v0.2,4v0.2,5v0.4 tremolo 2 50
+    sox -R -M "$tmp/low_mix.wav" "$tmp/high_mix.wav" "$out" norm -6
 }
 
 # fixture NAME RATE CHANNELS MODE
