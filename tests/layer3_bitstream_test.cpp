@@ -234,7 +234,7 @@ protected:
     // Frames at the given positions with the given header-plus-side-information spans, the
     // last one current, the window's read position after its side information.
     void frames(const std::vector<std::pair<int32_t, int32_t>>& layout, int32_t main_data_begin) {
-        for (const auto& [pos, span] : layout) history_push(stream->window->history, pos, span);
+        for (const auto& [pos, span] : layout) window_push_frame(stream->window, pos, span);
         history_set_main_data_begin(stream->window->history, main_data_begin);
         window_seek(stream->window, layout.back().first + layout.back().second);
     }
@@ -252,7 +252,9 @@ protected:
         return std::vector<uint8_t>(data.begin() + from, data.begin() + to);
     }
 
+    // A window over numbered bytes, in place of the one a case before may have opened.
     void open(size_t size, int32_t chunk) {
+        window_free(stream->window);
         data = numbered(size);
         open_window(data, chunk);
     }
@@ -337,6 +339,90 @@ TEST_F(MainData, MainDataPastTheEndOfTheDataEscapes) {
     }
 }
 
+// Many short frames before the current one, each a 13-byte header and side information
+// followed by main_data bytes of main data (none: the next header follows at once); before them
+// one frame with 100 bytes of main data, and before that `leading` frames without main data.
+// The reservoir is the last main_data_begin bytes of those main data areas, however many frames
+// it crosses, up to the depth of the window's frame positions.
+TEST_F(MainData, ReservoirCrossesEveryShortFrameBeforeIt) {
+    struct Case {
+        const char* what;
+        int32_t leading;
+        int32_t short_frames;
+        int32_t main_data;  // bytes of main data in each short frame
+        int32_t main_data_begin;
+        bool reached;
+    };
+    const Case cases[] = {
+        {"twenty frames without main data", 0, 20, 0, 60, true},
+        {"254 frames without main data, after 100 more", 100, 254, 0, 60, true},
+        {"255 frames without main data: beyond the frames the window keeps", 100, 255, 0, 60, false},
+        {"255 frames of one byte of main data each", 10, 255, 1, 255, true},
+        {"30 frames of nine bytes each", 0, 30, 9, 255, true},
+    };
+    constexpr int32_t kSpan = 13;
+    constexpr int32_t kLength = 280;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        open(8000, 32768);
+        std::vector<std::pair<int32_t, int32_t>> layout;
+        std::vector<uint8_t> areas;  // the main data areas of the earlier frames, in stream order
+        int32_t pos = 0;
+        const auto frame = [&](int32_t main_data) {
+            layout.push_back({pos, kSpan});
+            const auto area = run(pos + kSpan, pos + kSpan + main_data);
+            areas.insert(areas.end(), area.begin(), area.end());
+            pos += kSpan + main_data;
+        };
+        for (int32_t i = 0; i < c.leading; ++i) frame(0);
+        frame(100);
+        for (int32_t i = 0; i < c.short_frames; ++i) frame(c.main_data);
+        const int32_t current = pos;
+        layout.push_back({current, kSpan});
+        frames(layout, c.main_data_begin);
+
+        EXPECT_EQ(fetch_main_data(stream.get(), kLength), c.reached);
+        const int32_t own = kLength - c.main_data_begin;
+        EXPECT_EQ(window_tell(stream->window), current + kSpan + own);
+        if (!c.reached) continue;
+        std::vector<uint8_t> expected(areas.end() - c.main_data_begin, areas.end());
+        const auto tail = run(current + kSpan, current + kSpan + own);
+        expected.insert(expected.end(), tail.begin(), tail.end());
+        EXPECT_EQ(gathered(kLength), expected);
+    }
+}
+
+// The frames before the current one move into the history with every refill; one whose header
+// falls out of the history is no longer known.
+TEST_F(MainData, ReservoirIntoAFrameThatSlidOutOfTheHistoryIsNotKnown) {
+    struct Case {
+        const char* what;
+        int32_t main_data_begin;
+        bool reached;
+    };
+    const Case cases[] = {
+        {"within the frame still in the history", 200, true},
+        {"into the frame before it, whose header slid out", 300, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        open(6000, 2500);
+        window_push_frame(stream->window, 100, 13);
+        window_push_frame(stream->window, 2300, 13);
+        window_seek(stream->window, 2500);  // the end of the chunk: refills
+        ASSERT_EQ(stream->window->history->data_offset[1], 0) << "the frame at 100 slid out";
+        // The current frame at byte 2550 of the stream.
+        frames({{50, 13}}, c.main_data_begin);
+        EXPECT_EQ(fetch_main_data(stream.get(), 300), c.reached);
+        if (c.reached) {
+            std::vector<uint8_t> expected = run(2550 - 200, 2550);
+            const auto own = run(2563, 2663);
+            expected.insert(expected.end(), own.begin(), own.end());
+            EXPECT_EQ(gathered(300), expected);
+        }
+    }
+}
+
 TEST_F(MainData, ReservoirBeforeTheFirstFrameIsNotMainData) {
     struct Case {
         const char* what;
@@ -356,6 +442,17 @@ TEST_F(MainData, ReservoirBeforeTheFirstFrameIsNotMainData) {
         window_free(stream->window);
         stream->window = nullptr;
     }
+}
+
+TEST_F(MainData, ReservoirAfterAResetIsNotMainData) {
+    open(2000, 1000);
+    window_push_frame(stream->window, 0, 36);
+    window_push_frame(stream->window, 300, 36);
+    window_reset(stream->window);
+    // The current frame at byte 1300 of the stream, in the chunk read after the reset.
+    frames({{300, 36}}, 100);
+    EXPECT_FALSE(fetch_main_data(stream.get(), 200));
+    EXPECT_EQ(window_tell(stream->window), 436);
 }
 
 // ---- scale factors ------------------------------------------------------------------------

@@ -143,7 +143,7 @@ int32_t find_frame(AudioStream* stream) {
 
     const int32_t crc_bytes = header.protection_bit == 0 ? 2 : 0;
     const int32_t data_offset = header.layer == 1 ? 4 + header.side_info_length + crc_bytes : 4 + crc_bytes;
-    history_push(window->history, window_tell(window) - 4, data_offset);
+    window_push_frame(window, window_tell(window) - 4, data_offset);
 
     UserCallbackRecord& record = stream->callback_record;
     if (record.user_callback) {

@@ -1,15 +1,47 @@
 #include "input/input_window.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "input/escape.h"
+#include "input/frame_positions.h"
 
 namespace zau {
 
+namespace {
+
+// The record handed to the source's read, followed by what the window keeps to itself: the
+// source sees only the InputWindow.
+struct WindowRecord {
+    InputWindow window;
+    FramePositions frames;
+};
+static_assert(std::is_standard_layout<WindowRecord>::value && offsetof(WindowRecord, window) == 0,
+              "the InputWindow begins its record");
+
+// Every InputWindow is the first member of a WindowRecord made by window_create.
+FramePositions* frames_of(InputWindow* window) { return &reinterpret_cast<WindowRecord*>(window)->frames; }
+
+// Moves count frame positions back by the chunk that a refill moves into the history; a frame
+// whose header falls out of the history is cleared (position and span 0).
+void shift_positions(int32_t* header_pos, int32_t* span, int32_t count, int32_t chunk) {
+    for (int32_t i = 0; i < count; ++i) {
+        header_pos[i] -= chunk;
+        if (header_pos[i] < -kWindowHistoryBytes) {
+            header_pos[i] = 0;
+            span[i] = 0;
+        }
+    }
+}
+
+}  // namespace
+
 InputWindow* window_create() {
-    auto* window = static_cast<InputWindow*>(std::calloc(1, sizeof(InputWindow)));
-    if (!window) return nullptr;
+    auto* record = static_cast<WindowRecord*>(std::calloc(1, sizeof(WindowRecord)));
+    if (!record) return nullptr;
+    InputWindow* window = &record->window;
     window->history = static_cast<FrameHistory*>(std::calloc(1, sizeof(FrameHistory)));
     window->storage = static_cast<uint8_t*>(std::calloc(1, kWindowStorageBytes));
     if (!window->history || !window->storage) {
@@ -31,6 +63,7 @@ void window_free(InputWindow* window) {
 
 void window_reset(InputWindow* window) {
     std::memset(window->history, 0, sizeof(FrameHistory));
+    std::memset(frames_of(window), 0, sizeof(FramePositions));
     int32_t clear = window->delivered;
     if (clear < 0 || clear > kWindowStorageBytes) clear = kWindowStorageBytes;
     std::memset(window->storage, 0, static_cast<size_t>(clear));
@@ -41,14 +74,9 @@ int32_t window_refill(InputWindow* window) {
     const int32_t chunk = static_cast<int32_t>(window->data_end - window->data_start);
     std::memmove(window->data_start - kWindowHistoryBytes, window->data_end - kWindowHistoryBytes,
                  kWindowHistoryBytes);
-    FrameHistory* history = window->history;
-    for (int32_t i = 0; i < kFrameHistoryDepth; ++i) {
-        history->header_pos[i] -= chunk;
-        if (history->header_pos[i] < -kWindowHistoryBytes) {
-            history->header_pos[i] = 0;
-            history->data_offset[i] = 0;
-        }
-    }
+    shift_positions(window->history->header_pos, window->history->data_offset, kFrameHistoryDepth, chunk);
+    FramePositions* frames = frames_of(window);
+    shift_positions(frames->header_pos, frames->span, kFramePositionDepth, chunk);
     window->read_pos = window->data_end = window->data_start;
 
     int32_t count = kWindowChunkBytes;
@@ -149,5 +177,14 @@ void history_push(FrameHistory* history, int32_t header_pos, int32_t data_offset
 }
 
 void history_set_main_data_begin(FrameHistory* history, int32_t value) { history->main_data_begin[0] = value; }
+
+void window_push_frame(InputWindow* window, int32_t header_pos, int32_t data_offset) {
+    history_push(window->history, header_pos, data_offset);
+    frame_positions_push(frames_of(window), header_pos, data_offset);
+}
+
+const FramePositions* window_frames(const InputWindow* window) {
+    return &reinterpret_cast<const WindowRecord*>(window)->frames;
+}
 
 }  // namespace zau

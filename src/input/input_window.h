@@ -1,6 +1,7 @@
 // The buffered window over the source's bytes: 2048 history bytes followed by a chunk of up to
-// 32768 bytes, the ring of the last ten frames' positions, and the refill that escapes with -20
-// when the source has nothing more. Positions are signed offsets from data_start. Seek, skip
+// 32768 bytes, the ring of the last ten frames' positions (public) and a deeper one that the
+// window keeps to itself (the frames a bit reservoir crosses), and the refill that escapes with
+// -20 when the source has nothing more. Positions are signed offsets from data_start. Seek, skip
 // and copy follow short reads with further refills, so read_pos always stays within the
 // storage and no byte is passed over, whatever the source's read size.
 #pragma once
@@ -10,6 +11,8 @@
 #include "zauam6.h"
 
 namespace zau {
+
+struct FramePositions;
 
 constexpr int32_t kWindowHistoryBytes = 2048;
 constexpr int32_t kWindowChunkBytes = 32768;
@@ -42,5 +45,10 @@ void window_copy(InputWindow* window, uint8_t* dest, int32_t count);
 
 void history_push(FrameHistory* history, int32_t header_pos, int32_t data_offset);
 void history_set_main_data_begin(FrameHistory* history, int32_t value);
+
+// Records an accepted frame in the public FrameHistory and in the window's own frame positions.
+void window_push_frame(InputWindow* window, int32_t header_pos, int32_t data_offset);
+// The positions of the frames accepted since the last reset, the current one newest.
+const FramePositions* window_frames(const InputWindow* window);
 
 }  // namespace zau

@@ -2,6 +2,7 @@
 
 #include "api/audio_stream.h"
 #include "input/bit_reader.h"
+#include "input/frame_positions.h"
 #include "input/input_window.h"
 
 namespace zau {
@@ -9,7 +10,7 @@ namespace zau {
 namespace {
 
 // Appends count bytes from the window to the reader's buffer; counts below zero (possible only
-// with a frame history that no stream produces) take nothing, and the buffer never overflows.
+// with frame positions that no stream produces) take nothing, and the buffer never overflows.
 void append(InputWindow* window, uint8_t* buffer, int32_t* filled, int32_t count) {
     const int32_t room = kBitReaderBytes - *filled;
     if (count > room) count = room;
@@ -18,39 +19,44 @@ void append(InputWindow* window, uint8_t* buffer, int32_t* filled, int32_t count
     *filled += count;
 }
 
+// Appends the reservoir bytes of the earlier frames' main data areas, the last of them ending
+// at the current frame's header, and leaves the window at the current frame's first main data
+// byte. Walks back to the frame whose main data area holds the reservoir's first byte; the
+// headers and side information of the frames in between are not part of it. False, with
+// nothing appended, when that frame is not known: the reservoir reaches before the first frame
+// since the last reset, or into bytes that have slid out of the window's history.
+bool append_reservoir(InputWindow* window, uint8_t* buffer, int32_t* filled, int32_t reservoir) {
+    const FramePositions* frames = window_frames(window);
+    int32_t c = frames->header_pos[frames->newest] - reservoir;
+    int32_t n = 1;
+    for (;; ++n) {
+        if (n == kFramePositionDepth) return false;
+        const int32_t i = frame_index(frames, n);
+        if (frames->span[i] == 0) return false;
+        if (c >= frames->header_pos[i] + frames->span[i]) break;
+        c -= frames->span[i];
+    }
+    window_seek(window, c);
+    for (int32_t k = n - 1; k >= 0; --k) {
+        const int32_t i = frame_index(frames, k);
+        append(window, buffer, filled, frames->header_pos[i] - c);
+        window_skip(window, frames->span[i]);
+        c = frames->header_pos[i] + frames->span[i];
+    }
+    return true;
+}
+
 }  // namespace
 
 bool fetch_main_data(AudioStream* stream, int32_t length) {
     BitReader* reader = stream->bit_reader;
     InputWindow* window = stream->window;
-    const FrameHistory* history = window->history;
     uint8_t* buffer = reinterpret_cast<uint8_t*>(reader->word_buffer);
     bits_rewind(reader);
 
-    const int32_t reservoir = history->main_data_begin[0];
+    const int32_t reservoir = window->history->main_data_begin[0];
     int32_t filled = 0;
-    bool known = true;
-    if (reservoir > 0) {
-        // Walk back to the frame whose main data area holds the reservoir's first byte; the
-        // headers and side information of the frames in between are not part of it. An entry
-        // without a frame (data_offset 0: cleared by a reset, or slid out of the history) means
-        // the reservoir reaches into bytes that were never parsed as frames. A reservoir beyond
-        // the ninth earlier frame is taken as the window holds it, headers included.
-        int32_t c = history->header_pos[0] - reservoir;
-        int32_t n = 1;
-        while (n < kFrameHistoryDepth) {
-            if (history->data_offset[n] == 0) known = false;
-            if (c > history->header_pos[n] && c >= history->header_pos[n] + history->data_offset[n]) break;
-            c -= history->data_offset[n];
-            ++n;
-        }
-        window_seek(window, c);
-        for (int32_t k = n - 1; k >= 0; --k) {
-            append(window, buffer, &filled, history->header_pos[k] - c);
-            window_skip(window, history->data_offset[k]);
-            c = history->header_pos[k] + history->data_offset[k];
-        }
-    }
+    const bool known = reservoir <= 0 || append_reservoir(window, buffer, &filled, reservoir);
     if (reservoir < length) append(window, buffer, &filled, length - reservoir);
     if (length > 0) words_to_big_endian(reader, length);
     return known;

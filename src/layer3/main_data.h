@@ -13,9 +13,9 @@ namespace zau {
 // frame. The window's read position must stand at the frame's first main data byte.
 //
 // Returns false when the reservoir reaches before the first frame parsed since set-up or the
-// last reset (the start of a stream, after a jump, or after bytes that were no frames): the
-// bytes copied from there are no main data of this stream, and the frame must not be decoded
-// from them.
+// last reset (the start of a stream, after a jump, or after bytes that were no frames), or into
+// bytes that have slid out of the window's history: what lies there is no main data known to
+// this stream, and the frame must not be decoded from it.
 bool fetch_main_data(AudioStream* stream, int32_t length);
 
 }  // namespace zau
