@@ -193,11 +193,11 @@ const Refusal kRefusals[] = {
     {"three channels", true, [](AudioFrame* f) { f->nch = 3; }},
     {"no channel", true, [](AudioFrame* f) { f->nch = 0; }},
     {"negative sample count", true, [](AudioFrame* f) { f->sample_count = -1; }},
-    {"more stereo samples than a decoded frame", true, [](AudioFrame* f) { f->sample_count = kFrameSamples + 1; }},
-    {"more mono samples than the input copy", true,
+    {"more stereo samples than the buffer holds", true, [](AudioFrame* f) { f->sample_count = kBufferValues / 2 + 1; }},
+    {"more mono samples than the buffer holds", true,
      [](AudioFrame* f) {
          f->nch = 1;
-         f->sample_count = 2 * kFrameSamples + 1;
+         f->sample_count = kBufferValues + 1;
      }},
     {"negative rate", true, [](AudioFrame* f) { f->sampling_rate = -48000; }},
     // 1152 samples at 100 Hz to 48000 Hz would make 552960 values per channel.
