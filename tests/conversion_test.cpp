@@ -130,6 +130,35 @@ TEST_P(Conversion, FramesJoinIntoOneInterpolationOfTheWholeInput) {
 INSTANTIATE_TEST_SUITE_P(Rates, Conversion, ::testing::ValuesIn(kRateCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A converted frame converts again: 1152 stereo samples at 16000 Hz make 3453 at 48000 Hz
+// (6906 values, three times a decoded frame), and a second run interpolates those.
+TEST(Conversion, AConvertedFrameConvertsAgain) {
+    const struct {
+        int32_t target;
+        int32_t max_difference;
+    } cases[] = {{48000, 0}, {44100, 1}, {8000, 1}};
+    for (const auto& c : cases) {
+        ConversionRun run(kLsfLayer2At16000, 576, 1);
+        AudioFrame* frame = run.next_frame();
+        ASSERT_NE(frame, nullptr);
+        ASSERT_EQ(frame->nch, 2);
+        ASSERT_EQ(zauInitAudioFrameConversion(run.stream(), 48000), 0);
+        ASSERT_EQ(zauConvertAudioFrame(run.stream(), frame), 0);
+        ASSERT_EQ(frame->sample_count, 3453);
+        const std::vector<int16_t> once(frame->pcm, frame->pcm + 2 * frame->sample_count);
+
+        ASSERT_EQ(zauInitAudioFrameConversion(run.stream(), c.target), 0) << c.target;
+        ASSERT_EQ(zauConvertAudioFrame(run.stream(), frame), 0) << c.target;
+        EXPECT_EQ(frame->sampling_rate, c.target);
+        const std::vector<int16_t> expected = interpolated(once, 2, 48000.0f / static_cast<float>(c.target));
+        EXPECT_EQ(frame->sample_count * 2, static_cast<int32_t>(expected.size())) << c.target;
+        const Difference d = compare_pcm(frame->pcm, static_cast<size_t>(frame->sample_count) * 2, expected.data(),
+                                         expected.size());
+        EXPECT_LE(d.max_abs, c.max_difference) << c.target;
+        EXPECT_EQ(d.compared, expected.size()) << c.target;
+    }
+}
+
 TEST(Conversion, IdentityGivesTheInputBack) {
     ConversionRun run(kLayer2At48000, 384, 3);
     ASSERT_EQ(zauInitAudioFrameConversion(run.stream(), 48000), 0);
@@ -193,11 +222,11 @@ const Refusal kRefusals[] = {
     {"three channels", true, [](AudioFrame* f) { f->nch = 3; }},
     {"no channel", true, [](AudioFrame* f) { f->nch = 0; }},
     {"negative sample count", true, [](AudioFrame* f) { f->sample_count = -1; }},
-    {"more stereo samples than a decoded frame", true, [](AudioFrame* f) { f->sample_count = kFrameSamples + 1; }},
-    {"more mono samples than the input copy", true,
+    {"more stereo samples than the buffer holds", true, [](AudioFrame* f) { f->sample_count = kBufferValues / 2 + 1; }},
+    {"more mono samples than the buffer holds", true,
      [](AudioFrame* f) {
          f->nch = 1;
-         f->sample_count = 2 * kFrameSamples + 1;
+         f->sample_count = kBufferValues + 1;
      }},
     {"negative rate", true, [](AudioFrame* f) { f->sampling_rate = -48000; }},
     // 1152 samples at 100 Hz to 48000 Hz would make 552960 values per channel.

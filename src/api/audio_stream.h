@@ -68,4 +68,7 @@ struct AudioStream {
     UserCallbackRecord callback_record;
     zau::DecodeStep raw_step;
     double running_time;  // time of the last frame delivered by zauGetNextAudioFrame
+    // The converter's copy of the frame's input: a whole frame buffer and one more sample per
+    // channel, since the output it writes into the buffer may run ahead of the input it reads.
+    int16_t conv_input[ZAU_FRAME_BUFFER_BYTES / 2 + 2];
 };

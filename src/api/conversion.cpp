@@ -10,8 +10,6 @@ namespace {
 
 constexpr int32_t kMaxTargetRate = 48000;
 constexpr int32_t kBufferValues = ZAU_FRAME_BUFFER_BYTES / 2;
-// The largest frame the decoder delivers: 1152 samples of two channels.
-constexpr int32_t kMaxInputValues = 2 * 1152;
 
 // a + (b - a) * f in double precision, truncated toward zero: a value between a and b.
 inline int16_t interpolate(int32_t a, int32_t b, float f) {
@@ -20,15 +18,15 @@ inline int16_t interpolate(int32_t a, int32_t b, float f) {
 
 // Refusals, each leaving the stream and the frame as they were: a frame other than the
 // stream's own (only the stream's buffer is known to hold 61440 bytes, and the counts of one
-// record would not describe the samples of another); a run without a target rate (no
-// zauInitAudioFrameConversion yet); a negative source rate; a channel count other than 1 or
-// 2; a sample count below 0 or above the largest decoded frame (the input is read from a copy
-// of that size, and only a frame converted already holds more).
+// record would not describe the samples of another; such a record is not read); a run without
+// a target rate (no zauInitAudioFrameConversion yet); a negative source rate; a channel count
+// other than 1 or 2; a sample count below 0 or claiming more values than the buffer holds.
 bool convertible(const AudioStream* stream, const AudioFrame* frame) {
+    if (frame != &stream->frame) return false;
     const int32_t nch = frame->nch;
     const int32_t n = frame->sample_count;
-    return frame == &stream->frame && stream->conv_target_rate >= 1.0f && frame->sampling_rate > 0 &&
-           (nch == 1 || nch == 2) && n >= 0 && n <= kMaxInputValues / nch;
+    return stream->conv_target_rate >= 1.0f && frame->sampling_rate > 0 && (nch == 1 || nch == 2) && n >= 0 &&
+           n <= kBufferValues / nch;
 }
 
 // Calls at(k, f) for every output instant of a frame of n samples, starting from phase p and
@@ -70,7 +68,7 @@ int32_t convert_frame(AudioStream* stream, AudioFrame* frame) {
 
         // Output may run ahead of input in the same buffer, so every value is read from a copy,
         // one sample longer than the frame so that an instant on its last sample reads in bounds.
-        int16_t x[kMaxInputValues + 2];
+        int16_t* x = stream->conv_input;
         std::memcpy(x, stream->frame.pcm, sizeof(int16_t) * static_cast<size_t>(n * nch));
         std::memcpy(x + n * nch, x + (n - 1) * nch, sizeof(int16_t) * static_cast<size_t>(nch));
         int16_t* out = stream->frame.pcm;

@@ -4,6 +4,7 @@
 
 #include "api/aligned_block.h"
 #include "api/api_call.h"
+#include "api/source_call.h"
 #include "api/source_queries.h"
 #include "decoder/decoder_setup.h"
 #include "decoder/frame_decoder.h"
@@ -24,8 +25,12 @@ bool stream_list_ok(int32_t r) { return r == 0 || r == ZAU_STREAM_LIST_ALTERNATE
 
 int32_t source_connect(AudioStream* stream, int32_t operation) {
     AudioSource* source = stream->window->source;
-    if (!source->connect) return ZAU_ERR_NOT_OFFERED;
-    return source->connect(source, &stream->window->source_handle, operation);
+    return call_slot(stream, source->connect, source, &stream->window->source_handle, operation);
+}
+
+int32_t select_stream_id(AudioStream* stream, int32_t* id) {
+    AudioSource* source = stream->window->source;
+    return call_slot(stream, source->set_property, source, stream->window->source_handle, ZAU_PROPERTY_ACTIVE_STREAM, id);
 }
 
 void release_stream(AudioStream* stream) {
@@ -34,10 +39,13 @@ void release_stream(AudioStream* stream) {
 }
 
 // The first entry of type 2 among those filled (never more than the capacity), else 0x1C0.
-int32_t chosen_stream_id(const StreamList& list) {
+// The source may have rewritten every word of the list: only the library's own array is
+// scanned, and never beyond the entries it holds.
+int32_t chosen_stream_id(const StreamList& list, const StreamListEntry* entries, int32_t held) {
     int32_t count = list.filled < list.capacity ? list.filled : list.capacity;
+    if (count > held) count = held;
     for (int32_t i = 0; i < count; ++i) {
-        if (list.entries[i].type == ZAU_STREAM_TYPE_AUDIO) return list.entries[i].stream_id;
+        if (entries[i].type == ZAU_STREAM_TYPE_AUDIO) return entries[i].stream_id;
     }
     return ZAU_STREAM_ID_FIRST_AUDIO;
 }
@@ -61,19 +69,18 @@ int32_t build_stream(AudioSource* source, AudioStream** built) {
 
     StreamList list{};
     auto* entries = static_cast<StreamListEntry*>(std::calloc(kEntryCapacity, sizeof(StreamListEntry)));
-    if (entries) {
-        list.filled = list.capacity = kEntryCapacity;
-        list.entries = entries;
-    }
-    const int32_t listed = source->get_stream_list(source, &list);
+    const int32_t held = entries ? kEntryCapacity : 0;
+    list.filled = list.capacity = held;
+    list.entries = entries;
+    const int32_t listed = call_slot(stream, source->get_stream_list, source, &list);
     if (!stream_list_ok(listed) || list.kind == ZAU_STREAM_KIND_NONE) {
         std::free(entries);
         release_stream(stream);
         return stream_list_ok(listed) ? ZAU_ERR_UNSUPPORTED_STREAM : listed;
     }
-    int32_t id = chosen_stream_id(list);
+    int32_t id = chosen_stream_id(list, entries, held);
     std::free(entries);
-    if (source->set_property) source->set_property(source, stream->window->source_handle, ZAU_PROPERTY_ACTIVE_STREAM, &id);
+    select_stream_id(stream, &id);
     stream->stream_id = id;
     stream->decode_step = decode_frame;
     stream->raw_step = decode_raw_frame;
@@ -91,11 +98,13 @@ extern "C" {
 
 ZAU_API int32_t ZAU_CALL zauCreateAudioStream(AudioStream** out, AudioSource* source) {
     try {
+        if (out) *out = nullptr;
         if (!out || !source) return ZAU_ERR_INVALID_ARGUMENT;
-        *out = nullptr;
-        if (!source->get_stream_list) return ZAU_ERR_NOT_OFFERED;
+        // Every refill calls read: a source without it could never deliver a byte.
+        const SourceGetStreamListFn get_stream_list = source->get_stream_list;
+        if (!get_stream_list || !source->read) return ZAU_ERR_NOT_OFFERED;
         StreamList first{};
-        const int32_t listed = source->get_stream_list(source, &first);
+        const int32_t listed = get_stream_list(source, &first);
         if (listed != 0 && listed != ZAU_STREAM_LIST_ALTERNATE_OK) return listed;
         if (first.kind == ZAU_STREAM_KIND_NONE) return ZAU_ERR_NO_DATA_YET;
         if (first.kind != ZAU_STREAM_KIND_MPEG_AUDIO) return ZAU_ERR_UNSUPPORTED_STREAM;
@@ -159,13 +168,10 @@ ZAU_API int32_t ZAU_CALL zauSetActiveAudioLayer(AudioStream* stream, int32_t str
         stream, HandleCheck::Idle, KindTest::Yes,
         {0, ZAU_ERR_INVALID_ARGUMENT, ZAU_ERR_INVALID_HANDLE, ZAU_ERR_BUSY, ZAU_ERR_NO_DATA_YET}, [&]() -> int32_t {
             if (!accepted_stream_id(stream_id)) return ZAU_ERR_INVALID_ARGUMENT;
-            AudioSource* source = stream->window->source;
-            if (!source->set_property) return ZAU_ERR_NOT_OFFERED;
-            const int32_t selected =
-                source->set_property(source, stream->window->source_handle, ZAU_PROPERTY_ACTIVE_STREAM, &stream_id);
+            const int32_t selected = select_stream_id(stream, &stream_id);
             if (selected != 0) return selected;
             stream->stream_id = stream_id;
-            decoder_reset(stream);
+            reset_decoder(stream);
             refresh_rate_position(stream);
             const int32_t timed = query_time_position(stream, &stream->frame.time);
             if (timed == 0) return 0;

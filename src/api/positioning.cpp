@@ -3,8 +3,8 @@
 #include <initializer_list>
 
 #include "api/api_call.h"
+#include "api/source_call.h"
 #include "api/source_queries.h"
-#include "decoder/decoder_setup.h"
 
 namespace zau {
 
@@ -40,33 +40,29 @@ intptr_t handle_of(const AudioStream* stream) { return stream->window->source_ha
 // any other answer means the source has moved, so the decoder starts afresh there.
 int32_t after_move(AudioStream* stream, int32_t answer) {
     if (answer < 0) return answer;
-    decoder_reset(stream);
+    reset_decoder(stream);
     return 0;
 }
 
 int32_t move_to_rate(AudioStream* stream, const RatePosition* position) {
     AudioSource* source = source_of(stream);
-    if (!source->set_rate_position) return ZAU_ERR_NOT_OFFERED;
-    return after_move(stream, source->set_rate_position(source, handle_of(stream), position));
+    return after_move(stream, call_slot(stream, source->set_rate_position, source, handle_of(stream), position));
 }
 
 int32_t move_to_abs(AudioStream* stream, const AbsPosition* position) {
     AudioSource* source = source_of(stream);
-    if (!source->set_abs_position) return ZAU_ERR_NOT_OFFERED;
-    return after_move(stream, source->set_abs_position(source, handle_of(stream), position));
+    return after_move(stream, call_slot(stream, source->set_abs_position, source, handle_of(stream), position));
 }
 
 // The source learns the bit rate first; a non-zero answer to that ends the move, and a
 // positive one counts as success although nothing moved.
 int32_t move_to_time(AudioStream* stream, const double* seconds) {
     AudioSource* source = source_of(stream);
-    if (!source->set_time_position) return ZAU_ERR_NOT_OFFERED;
-    if (source->set_property) {
-        const int32_t announced =
-            source->set_property(source, handle_of(stream), ZAU_PROPERTY_BITRATE, &stream->frame.bitrate);
-        if (announced != 0) return announced;
-    }
-    return after_move(stream, source->set_time_position(source, handle_of(stream), seconds));
+    const SourceSetTimePositionFn set_time_position = source->set_time_position;
+    if (!set_time_position) return ZAU_ERR_NOT_OFFERED;
+    const int32_t announced = announce_bitrate(stream);
+    if (announced != 0) return announced;
+    return after_move(stream, call_slot(stream, set_time_position, source, handle_of(stream), seconds));
 }
 
 enum class TimeAfterMove { FromSource, Estimated };
@@ -91,8 +87,7 @@ int32_t set_position(AudioStream* stream, TimeAfterMove time, Move move) {
 int32_t query_abs_position(AudioStream* stream, AbsPosition* destination) {
     if (!destination) return ZAU_ERR_INVALID_ARGUMENT;
     AudioSource* source = source_of(stream);
-    if (!source->get_abs_position) return ZAU_ERR_NOT_OFFERED;
-    return source->get_abs_position(source, handle_of(stream), window_offset(stream), destination);
+    return call_slot(stream, source->get_abs_position, source, handle_of(stream), window_offset(stream), destination);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "api/audio_stream.h"
+#include "api/source_call.h"
 #include "input/input_window.h"
 
 namespace zau {
@@ -25,23 +26,28 @@ int32_t estimate_bitrate(int32_t bitrate_index) {
 
 int32_t window_offset(const AudioStream* stream) { return window_tell(stream->window); }
 
+int32_t announce_bitrate(AudioStream* stream) {
+    AudioSource* source = source_of(stream);
+    const SourceSetPropertyFn set_property = source->set_property;
+    if (!set_property) return 0;
+    return call_slot(stream, set_property, source, handle_of(stream), ZAU_PROPERTY_BITRATE, &stream->frame.bitrate);
+}
+
 int32_t query_rate_position(AudioStream* stream, RatePosition* destination) {
     if (!destination) return ZAU_ERR_INVALID_ARGUMENT;
     AudioSource* source = source_of(stream);
-    if (!source->get_rate_position) return ZAU_ERR_NOT_OFFERED;
-    return source->get_rate_position(source, handle_of(stream), window_offset(stream), destination);
+    return call_slot(stream, source->get_rate_position, source, handle_of(stream), window_offset(stream), destination);
 }
 
 int32_t query_time_position(AudioStream* stream, double* destination) {
     if (!destination) return ZAU_ERR_INVALID_ARGUMENT;
     AudioSource* source = source_of(stream);
-    if (!source->get_time_position) return ZAU_ERR_NOT_OFFERED;
+    const SourceGetTimePositionFn get_time_position = source->get_time_position;
+    if (!get_time_position) return ZAU_ERR_NOT_OFFERED;
     const int32_t offset = window_offset(stream);
-    if (source->set_property) {
-        const int32_t r = source->set_property(source, handle_of(stream), ZAU_PROPERTY_BITRATE, &stream->frame.bitrate);
-        if (r < 0) return r;
-    }
-    return source->get_time_position(source, handle_of(stream), offset, destination);
+    const int32_t announced = announce_bitrate(stream);
+    if (announced < 0) return announced;
+    return call_slot(stream, get_time_position, source, handle_of(stream), offset, destination);
 }
 
 void refresh_rate_position(AudioStream* stream) {
@@ -57,13 +63,12 @@ void refresh_time(AudioStream* stream) {
 int32_t estimate_edit_time(AudioStream* stream, double* destination) {
     if (!destination) return ZAU_ERR_INVALID_ARGUMENT;
     AudioSource* source = source_of(stream);
-    if (!source->get_time_position || !source->get_edit_time_position) return ZAU_ERR_NOT_OFFERED;
+    const SourceGetEditTimePositionFn get_edit_time_position = source->get_edit_time_position;
+    if (!source->get_time_position || !get_edit_time_position) return ZAU_ERR_NOT_OFFERED;
     int32_t offset = window_offset(stream);
-    if (source->set_property) {
-        const int32_t r = source->set_property(source, handle_of(stream), ZAU_PROPERTY_BITRATE, &stream->frame.bitrate);
-        if (r < 0) return r;
-    }
-    int32_t result = source->get_edit_time_position(source, handle_of(stream), &offset, destination);
+    const int32_t announced = announce_bitrate(stream);
+    if (announced < 0) return announced;
+    int32_t result = call_slot(stream, get_edit_time_position, source, handle_of(stream), &offset, destination);
     int32_t bitrate = estimate_bitrate(stream->header.bitrate_index);
     if (bitrate == 0) {
         bitrate = 128000;

@@ -11,6 +11,10 @@ namespace zau {
 // The window offset: read_pos relative to the chunk the source delivered last.
 int32_t window_offset(const AudioStream* stream);
 
+// set_property (12, the frame's bit rate), which the source hears before every time operation;
+// 0 when the source has no such slot.
+int32_t announce_bitrate(AudioStream* stream);
+
 int32_t query_rate_position(AudioStream* stream, RatePosition* destination);
 int32_t query_time_position(AudioStream* stream, double* destination);
 void refresh_rate_position(AudioStream* stream);

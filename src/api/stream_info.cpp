@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "api/api_call.h"
+#include "api/source_call.h"
 
 namespace zau {
 
@@ -80,8 +81,7 @@ ZAU_API int32_t ZAU_CALL zauTestAudioStream(AudioStream* stream, StreamList* lis
                        [&]() -> int32_t {
                            if (!list) return ZAU_ERR_INVALID_ARGUMENT;
                            AudioSource* source = stream->window->source;
-                           if (!source->get_stream_list) return ZAU_ERR_NOT_OFFERED;
-                           return source->get_stream_list(source, list);
+                           return call_slot(stream, source->get_stream_list, source, list);
                        });
 }
 
@@ -90,9 +90,8 @@ ZAU_API int32_t ZAU_CALL zauGetActiveAudioLayer(AudioStream* stream, int32_t* st
                        {0, ZAU_ERR_INVALID_ARGUMENT, ZAU_ERR_INVALID_HANDLE, ZAU_ERR_BUSY}, [&]() -> int32_t {
                            if (!stream_id) return ZAU_ERR_INVALID_ARGUMENT;
                            AudioSource* source = stream->window->source;
-                           if (!source->get_property) return ZAU_ERR_NOT_OFFERED;
-                           return source->get_property(source, stream->window->source_handle,
-                                                       ZAU_PROPERTY_ACTIVE_STREAM, stream_id);
+                           return call_slot(stream, source->get_property, source, stream->window->source_handle,
+                                            ZAU_PROPERTY_ACTIVE_STREAM, stream_id);
                        });
 }
 

@@ -1,6 +1,7 @@
 // The user callback: stored in the stream's report record; while it is set, the stream decodes
 // with the inspection step, which reports every decoded frame after the header report.
 #include "api/api_call.h"
+#include "api/source_call.h"
 #include "decoder/frame_decoder.h"
 #include "decoder/raw_frame.h"
 
@@ -19,7 +20,7 @@ ZAU_API int32_t ZAU_CALL zauSetUserAudioCallback(AudioStream* stream, UserCallba
                            // stream this library decodes; only the decoding step is kept then.
                            AudioSource* source = stream->window->source;
                            StreamList list{};
-                           if (source->get_stream_list) source->get_stream_list(source, &list);
+                           call_slot(stream, source->get_stream_list, source, &list);
                            if (list.kind != ZAU_STREAM_KIND_MPEG_AUDIO) return ZAU_ERR_UNSUPPORTED_STREAM;
                            stream->decode_step = callback ? decode_and_inspect : decode_frame;
                            stream->raw_step = decode_raw_frame;

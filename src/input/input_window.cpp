@@ -79,8 +79,11 @@ int32_t window_refill(InputWindow* window) {
     shift_positions(frames->header_pos, frames->span, kFramePositionDepth, chunk);
     window->read_pos = window->data_end = window->data_start;
 
-    int32_t count = kWindowChunkBytes;
-    window->source->read(window->source, window->source_handle, window, &count);
+    // An emptied read slot delivers nothing.
+    AudioSource* source = window->source;
+    const SourceReadFn read = source->read;
+    int32_t count = read ? kWindowChunkBytes : 0;
+    if (read) read(source, window->source_handle, window, &count);
     if (count <= 0) escape_with(ZAU_ERR_END_OF_DATA);
     // A source that claims more than was asked delivered at most the chunk area.
     if (count > kWindowChunkBytes) count = kWindowChunkBytes;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "zauam6.h"
@@ -23,7 +24,8 @@ public:
     int32_t first_list_kind = ZAU_STREAM_KIND_MPEG_AUDIO;
     int32_t list_kind = ZAU_STREAM_KIND_MPEG_AUDIO;
     std::vector<StreamListEntry> entries{{ZAU_STREAM_ID_FIRST_AUDIO, 0, ZAU_STREAM_TYPE_AUDIO}};
-    int32_t reported_filled = -1;  // -1: the number of entries
+    int32_t reported_filled = -1;     // -1: the number of entries
+    int32_t rewritten_capacity = -1;  // >= 0: every stream-list query rewrites the capacity to this
 
     int32_t connect_result = 0;
     int32_t disconnect_result = 0;
@@ -48,6 +50,14 @@ public:
     std::vector<int32_t> bitrates_set;      // values passed to set_property 12
     std::vector<int32_t> offsets_queried;   // window offsets of the rate and time queries
 
+    // The slots, as on_call names them; Connect and Disconnect are the two operations of connect.
+    enum class Slot {
+        Read, StreamList, GetAbs, SetAbs, GetRate, SetRate, GetTime, SetTime,
+        GetProperty, SetProperty, Connect, Disconnect, EditTime
+    };
+    // Called first in every slot call, so that a test can call back into the library from inside.
+    std::function<void(Slot)> on_call;
+
     int64_t delivered() const { return position_; }
     void remove_time_slots();  // empties get_time_position, set_time_position, get_edit_time_position
 
@@ -57,6 +67,8 @@ private:
         FakeSource* self;
     };
     static FakeSource* of(AudioSource* source) { return reinterpret_cast<Binding*>(source)->self; }
+    // of(source), after telling on_call of the slot entered.
+    static FakeSource* entered(AudioSource* source, Slot slot);
 
     Binding binding_;
     std::vector<uint8_t> data_;
