@@ -7,9 +7,24 @@
 
 namespace zau {
 
+namespace {
+
+// The window record followed by what the library keeps of it apart from the host.
+struct WindowBlock {
+    InputWindow window;
+    EscapePoint* escape_point;
+};
+
+}  // namespace
+
+EscapePoint*& window_escape_point(InputWindow* window) {
+    return reinterpret_cast<WindowBlock*>(window)->escape_point;
+}
+
 InputWindow* window_create() {
-    auto* window = static_cast<InputWindow*>(std::calloc(1, sizeof(InputWindow)));
-    if (!window) return nullptr;
+    auto* block = static_cast<WindowBlock*>(std::calloc(1, sizeof(WindowBlock)));
+    if (!block) return nullptr;
+    InputWindow* window = &block->window;
     window->history = static_cast<FrameHistory*>(std::calloc(1, sizeof(FrameHistory)));
     window->storage = static_cast<uint8_t*>(std::calloc(1, kWindowStorageBytes));
     if (!window->history || !window->storage) {
@@ -26,7 +41,7 @@ void window_free(InputWindow* window) {
     if (!window) return;
     std::free(window->history);
     std::free(window->storage);
-    std::free(window);
+    std::free(reinterpret_cast<WindowBlock*>(window));
 }
 
 void window_reset(InputWindow* window) {
@@ -53,7 +68,7 @@ int32_t window_refill(InputWindow* window) {
 
     int32_t count = kWindowChunkBytes;
     window->source->read(window->source, window->source_handle, window, &count);
-    if (count <= 0) escape_with(ZAU_ERR_END_OF_DATA);
+    if (count <= 0) escape_with(window, ZAU_ERR_END_OF_DATA);
     // A source that claims more than was asked delivered at most the chunk area.
     if (count > kWindowChunkBytes) count = kWindowChunkBytes;
 
