@@ -43,11 +43,12 @@ struct AudioStream {
     int32_t latch_replaced;
     // After an MPEG-2.5 header refused with -14, the next call starts refused_skip bytes after
     // it (0: right after the header, or to its frame's end) instead of where the previous frame
-    // ended. A refused header that latched itself leaves the latch weak: the next candidate
-    // that does not match it is latched at once instead of being rejected.
+    // ended. A refused header that latched itself leaves its latch weak (weak_latch, 0 for
+    // none): a candidate that does not match it is tried as a latch at once, and rejecting a
+    // tried latch returns to the weak one, until a frame is accepted.
     int32_t refused_pending;
     int32_t refused_skip;
-    int32_t latch_weak;
+    uint32_t weak_latch;
 
     float conv_source_rate;
     float conv_target_rate;

@@ -80,8 +80,9 @@ void free_format_header_seen(AudioStream* stream) {
     stream->free_format_budget = kMaxFrameLength;
 }
 
+// Back to the weak latch when there is one, else to none.
 void unlatch(AudioStream* stream) {
-    stream->header.fixed_header = 0;
+    stream->header.fixed_header = stream->weak_latch;
     stream->latch_replaced = 1;
 }
 
@@ -91,9 +92,9 @@ bool accept_candidate(AudioStream* stream, uint32_t h, int32_t scanned, bool* fr
     FrameHeader& header = stream->header;
     const uint32_t fixed = h & kFixedHeaderMask;
     follow_free_format_skip(stream, scanned);
-    if (stream->latch_weak && fixed != header.fixed_header) unlatch(stream);
-    stream->latch_weak = 0;
-    *fresh = header.fixed_header == 0;
+    // A candidate that differs from the weak latch is tried as a latch of its own.
+    *fresh = header.fixed_header == 0 || (stream->weak_latch != 0 && header.fixed_header == stream->weak_latch &&
+                                          fixed != stream->weak_latch);
     if (*fresh) header.fixed_header = fixed;
     if (fixed != header.fixed_header) {
         if (!stream->free_format_active) unlatch(stream);
@@ -124,18 +125,20 @@ bool accept_candidate(AudioStream* stream, uint32_t h, int32_t scanned, bool* fr
         return false;
     }
     stream->latch_replaced = 0;
+    stream->weak_latch = 0;
     return true;
 }
 
 // An accepted MPEG-2.5 header: -14, and the next call moves past it. One that matched a latch
 // standing before it belongs to a stream of such frames, and the next call goes on at its
-// frame's end. One that latched itself may be damage inside another stream: the next call
-// scans on right after it, and the latch it left is weak, so that the stream's own next header
-// is taken at once.
+// frame's end. One that latched itself may be damage inside another stream, whose frames may
+// start anywhere in the length it states: the next call scans on right after it, and its latch
+// is weak, so that the stream's own next header is taken at once while the false syncs that
+// fail the tests fall back to it.
 [[noreturn]] void refuse_mpeg25(AudioStream* stream, bool fresh) {
     stream->refused_pending = 1;
     stream->refused_skip = fresh ? 0 : stream->header.frame_length - 4;
-    stream->latch_weak = fresh;
+    stream->weak_latch = fresh ? stream->header.fixed_header : 0;
     escape_with(stream->window, ZAU_ERR_UNSUPPORTED_STREAM);
 }
 
