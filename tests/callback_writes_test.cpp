@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,8 @@ struct StreamCase {
     const char* name;
     bool shared;  // in the shared conformance folder, else in tests/data
 };
+
+void PrintTo(const StreamCase& c, std::ostream* out) { *out << c.name; }
 
 class CallbackWrites : public ::testing::TestWithParam<StreamCase> {
 protected:
