@@ -205,7 +205,7 @@ protected:
         scribbler.write = c.write;
         scribbler.user_data = reinterpret_cast<intptr_t>(&scribbler);
         active = &scribbler;
-        const Decoded written = decode_all(bytes, 0, retrieve, 1 << 22, [&](AudioStream* stream) {
+        const Decoded written = decode_all(bytes, 0, retrieve, plain.frames + 10, [&](AudioStream* stream) {
             ASSERT_EQ(zauSetUserAudioCallback(stream, scribble, scribbler.user_data), 0);
         });
         active = nullptr;

@@ -95,9 +95,8 @@ TEST(Mpeg25Headers, FalseHeaderCostsOneCallAndTheFollowingFramesDecode) {
             const int32_t limit = static_cast<int32_t>(spans.size()) + 10;
             const Walk whole = walk(clean, retrieve, limit);
             const Walk got = walk(damaged, retrieve, limit);
-            // (The raw step misses a last frame that ends exactly at the end of the data.)
             const size_t clean_frames = whole.frames.size();
-            ASSERT_GE(clean_frames + 1, spans.size()) << c.fixture;
+            ASSERT_EQ(clean_frames, spans.size()) << c.fixture;
             std::vector<int32_t> expected(clean_frames - c.lost.size() + 2, 0);
             expected[gap] = ZAU_ERR_UNSUPPORTED_STREAM;
             expected.back() = ZAU_ERR_END_OF_DATA;
