@@ -3,6 +3,7 @@
 //
 //   zau_bench [--reps N] [--dir DIR] [FILE...]            time per output sample, each decoder
 //   zau_bench --threads N [--reps N] [--dir DIR] [FILE...] throughput of N streams on N threads
+//   --callback                                             zauam6 with a user callback set
 //
 // FILE is a path or a name inside DIR (default: every .mp1/.mp2/.mp3 of DIR; DIR defaults to
 // $ZAU_BENCH or the shared bench folder beside the checkout). An output sample is one 16-bit
@@ -46,6 +47,8 @@ bool parse_options(int argc, char** argv, Options* options) {
             if (!parse_count(argv[++i], &options->reps)) return false;
         } else if (arg == "--threads" && has_value) {
             if (!parse_count(argv[++i], &options->threads)) return false;
+        } else if (arg == "--callback") {
+            set_zauam6_callback(true);
         } else if (arg == "--dir" && has_value) {
             options->dir = argv[++i];
         } else if (!arg.empty() && arg[0] != '-') {
@@ -131,7 +134,7 @@ int main(int argc, char** argv) {
     using namespace zau_bench;
     Options options;
     if (!parse_options(argc, argv, &options)) {
-        std::fprintf(stderr, "usage: zau_bench [--threads N] [--reps N] [--dir DIR] [FILE...]\n");
+        std::fprintf(stderr, "usage: zau_bench [--threads N] [--reps N] [--callback] [--dir DIR] [FILE...]\n");
         return 2;
     }
     std::vector<InputFile> inputs;

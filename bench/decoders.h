@@ -39,6 +39,9 @@ struct Decoder {
 };
 
 bool decode_zauam6(const InputFile& input, PcmBuffer& pcm);
+// With on, decode_zauam6 sets a user callback that does nothing, so that the figures include
+// the reports.
+void set_zauam6_callback(bool on);
 bool decode_mpg123(const InputFile& input, PcmBuffer& pcm);
 bool decode_mad(const InputFile& input, PcmBuffer& pcm);
 

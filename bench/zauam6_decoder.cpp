@@ -7,6 +7,16 @@
 
 namespace zau_bench {
 
+namespace {
+
+bool with_callback = false;
+
+int32_t ZAU_CALL ignore_report(UserCallbackRecord*) { return 0; }
+
+}  // namespace
+
+void set_zauam6_callback(bool on) { with_callback = on; }
+
 bool decode_zauam6(const InputFile& input, PcmBuffer& pcm) {
     pcm.count = 0;
     ZauSource* source = zausource_memory_open(input.bytes.data(), input.size, 0);
@@ -16,6 +26,7 @@ bool decode_zauam6(const InputFile& input, PcmBuffer& pcm) {
         zausource_close(source);
         return false;
     }
+    if (with_callback) zauSetUserAudioCallback(stream, ignore_report, 0);
     int32_t result = 0;
     AudioFrame* frame = nullptr;
     while ((result = zauGetNextAudioFrame(stream, &frame)) == 0) {

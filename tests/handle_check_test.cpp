@@ -1,5 +1,5 @@
 // Every stream function refuses a null handle with -7 and a handle that is not a live stream
-// with -15, before it touches anything; an MPEG-2.5 stream is refused on every call.
+// with -15, before it touches anything; an MPEG-2.5 stream is refused once for every frame.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -93,13 +93,14 @@ std::vector<uint8_t> mpeg25_stream() {
     return bytes;
 }
 
-TEST(HandleCheck, Mpeg25StreamIsRefusedOnEveryCall) {
+TEST(HandleCheck, Mpeg25StreamIsRefusedOnceForEveryFrameThenEnds) {
     for (RetrievalFn retrieve : {zauGetNextAudioFrame, zauGetNextAudioFrameEdit, zauGetNextAudioFrameBin}) {
         MemoryStream memory(mpeg25_stream());
         AudioFrame placeholder{};
         for (int i = 0; i < 12; ++i) {
             AudioFrame* frame = &placeholder;
-            EXPECT_EQ(retrieve(memory.stream(), &frame), ZAU_ERR_UNSUPPORTED_STREAM) << "call " << i;
+            EXPECT_EQ(retrieve(memory.stream(), &frame), i < 10 ? ZAU_ERR_UNSUPPORTED_STREAM : ZAU_ERR_END_OF_DATA)
+                << "call " << i;
             EXPECT_EQ(frame, nullptr);
         }
     }

@@ -74,12 +74,7 @@ TEST_F(Window, SeekToTheChunkEndRefillsAndLandsOnTheNewChunk) {
 
 TEST_F(Window, EmptySourceEscapesAndLeavesTheWindowEmpty) {
     open({}, 32768);
-    try {
-        window_refill(window);
-        FAIL() << "no escape";
-    } catch (const EscapeSignal& signal) {
-        EXPECT_EQ(signal.code, ZAU_ERR_END_OF_DATA);
-    }
+    EXPECT_EQ(run_armed(window, [this] { return window_refill(window); }), ZAU_ERR_END_OF_DATA);
     EXPECT_EQ(window->read_pos, window->data_start);
     EXPECT_EQ(window->data_end, window->data_start);
 }

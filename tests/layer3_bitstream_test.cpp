@@ -321,7 +321,8 @@ TEST_F(MainData, ReservoirAndMainDataAcrossARefillJoinWithoutGap) {
 TEST_F(MainData, MainDataEndingExactlyAtTheEndOfTheDataNeedsNoMoreBytes) {
     open(400, 400);
     frames({{0, 36}, {200, 36}}, 64);
-    EXPECT_NO_THROW(EXPECT_TRUE(fetch_main_data(stream.get(), 228)));
+    AudioStream* s = stream.get();
+    EXPECT_EQ(run_armed(s->window, [s] { return fetch_main_data(s, 228) ? 1 : 0; }), 1) << "no escape";
     std::vector<uint8_t> expected = run(136, 200);
     const auto own = run(236, 400);
     expected.insert(expected.end(), own.begin(), own.end());
@@ -331,12 +332,8 @@ TEST_F(MainData, MainDataEndingExactlyAtTheEndOfTheDataNeedsNoMoreBytes) {
 TEST_F(MainData, MainDataPastTheEndOfTheDataEscapes) {
     open(400, 400);
     frames({{200, 36}}, 0);
-    try {
-        fetch_main_data(stream.get(), 200);
-        FAIL() << "no escape";
-    } catch (const EscapeSignal& signal) {
-        EXPECT_EQ(signal.code, ZAU_ERR_END_OF_DATA);
-    }
+    AudioStream* s = stream.get();
+    EXPECT_EQ(run_armed(s->window, [s] { return fetch_main_data(s, 200) ? 1 : 0; }), ZAU_ERR_END_OF_DATA);
 }
 
 // Many short frames before the current one, each a 13-byte header and side information

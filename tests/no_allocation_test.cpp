@@ -1,7 +1,8 @@
 // Decoding allocates nothing: the heap is counted around every retrieval call of whole
-// streams of all three layers. The one exception is the escape at the end of the data, which
-// carries its code in a C++ exception whose object the runtime allocates. The count interposes glibc's malloc family, so the test runs
-// only on glibc builds without a sanitizer (the sanitizers interpose malloc themselves).
+// streams of all three layers, the calls that end them with -20 included, and around every
+// call of streams that answer -14 for MPEG-2.5 headers. The count interposes glibc's malloc
+// family, so the test runs only on glibc builds without a sanitizer (the sanitizers interpose
+// malloc themselves).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -76,7 +77,38 @@ TEST(NoAllocation, RetrievalOfWholeStreamsAllocatesNothing) {
                 before = allocations.load();
             }
             EXPECT_EQ(during_frames, 0) << name;
-            EXPECT_LE(allocations.load() - before, 1) << name << ": more than the escape's exception object";
+            EXPECT_EQ(allocations.load() - before, 0) << name << ": the call that met the end of the data";
+        }
+    }
+#endif
+}
+
+// An MPEG-2.5 stream (every call -14, then -20), and an MPEG-1 stream whose first header is
+// made MPEG-2.5 (one -14, then frames, then -20).
+TEST(NoAllocation, RefusedHeadersAndTheEndAllocateNothing) {
+#ifndef ZAU_COUNT_ALLOCATIONS
+    GTEST_SKIP() << "allocation counting needs glibc without a sanitizer";
+#else
+    std::vector<uint8_t> damaged = read_file(test_data_dir() + "/sources/tone.mp2");
+    ASSERT_GT(damaged.size(), 4u);
+    ASSERT_EQ(damaged[0], 0xFF);
+    damaged[1] &= 0xE7;
+    const std::vector<std::vector<uint8_t>> streams = {read_file(test_data_dir() + "/sources/mpeg25.mp3"), damaged};
+    for (const std::vector<uint8_t>& bytes : streams) {
+        for (RetrievalFn retrieve : {zauGetNextAudioFrame, zauGetNextAudioFrameEdit, zauGetNextAudioFrameBin}) {
+            MemoryStream memory(bytes, 4096);
+            ASSERT_EQ(memory.create_result(), 0);
+            AudioFrame* frame = nullptr;
+            int32_t refused = 0;
+            int32_t result = 0;
+            const long before = allocations.load();
+            for (int32_t call = 0; call < 1000 && result != ZAU_ERR_END_OF_DATA; ++call) {
+                result = retrieve(memory.stream(), &frame);
+                if (result == ZAU_ERR_UNSUPPORTED_STREAM) ++refused;
+            }
+            EXPECT_EQ(allocations.load() - before, 0);
+            EXPECT_GT(refused, 0);
+            EXPECT_EQ(result, ZAU_ERR_END_OF_DATA);
         }
     }
 #endif

@@ -158,15 +158,15 @@ TEST_P(DecodedReports, EveryDecodedFrameReportsItsHeaderThenItsRecords) {
         ASSERT_EQ(retrieve(stream, &frame), 0);
         ASSERT_EQ(recorder.kinds(), (std::vector<int32_t>{ZAU_REPORT_HEADER, ZAU_REPORT_DECODED})) << "frame " << i;
         for (const Report& r : recorder.reports) {
-            EXPECT_EQ(r.header, &stream->header);
+            EXPECT_EQ(r.header, &stream->report.header) << "the copy handed to the callback";
             EXPECT_EQ(r.user_data, recorder.user_data());
             EXPECT_EQ(r.frame_length, 384);
             EXPECT_EQ(r.frames_decoded, i + 1);
         }
         const Report& decoded = recorder.reports[1];
-        EXPECT_EQ(decoded.layer1, &stream->layer1);
-        EXPECT_EQ(decoded.layer2, &stream->layer2);
-        EXPECT_EQ(decoded.side_info, &stream->side_info);
+        EXPECT_EQ(decoded.layer1, &stream->report.layer1);
+        EXPECT_EQ(decoded.layer2, &stream->report.layer2);
+        EXPECT_EQ(decoded.side_info, &stream->report.side_info);
         EXPECT_EQ(decoded.word5, 0);
     }
     // At the end of the data the inspection step still reports, with no header before it.

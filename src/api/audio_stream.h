@@ -17,6 +17,15 @@ constexpr int32_t kStateReturned = 4;
 constexpr int32_t kGranuleLines = 576;
 constexpr int32_t kSubbands = 32;
 constexpr int32_t kSlotsPerGranule = 18;
+
+// Copies of the decoder's records that the user callback is handed, refreshed before each
+// report, so that what the callback writes into them never reaches the decoder.
+struct ReportRecords {
+    FrameHeader header;
+    LayerIData layer1;
+    LayerIIData layer2;
+    SideInfo side_info;
+};
 }  // namespace zau
 
 struct AudioStream {
@@ -32,6 +41,14 @@ struct AudioStream {
     int32_t free_format_active;
     int32_t free_format_budget;
     int32_t latch_replaced;
+    // After an MPEG-2.5 header refused with -14, the next call starts refused_skip bytes after
+    // it (0: right after the header, or to its frame's end) instead of where the previous frame
+    // ended. A refused header that latched itself leaves its latch weak (weak_latch, 0 for
+    // none): a candidate that does not match it is tried as a latch at once, and rejecting a
+    // tried latch returns to the weak one, until a frame is accepted.
+    int32_t refused_pending;
+    int32_t refused_skip;
+    uint32_t weak_latch;
 
     float conv_source_rate;
     float conv_target_rate;
@@ -66,6 +83,11 @@ struct AudioStream {
     InputWindow* window;
     zau::DecodeStep decode_step;
     UserCallbackRecord callback_record;
+    // The callback and its value as set; the record's copies of them are rewritten before each
+    // report, so that a callback that overwrites them changes nothing.
+    UserCallback user_callback;
+    intptr_t user_data;
+    zau::ReportRecords report;
     zau::DecodeStep raw_step;
     double running_time;  // time of the last frame delivered by zauGetNextAudioFrame
     // The converter's copy of the frame's input: a whole frame buffer and one more sample per

@@ -14,8 +14,8 @@ ZAU_API int32_t ZAU_CALL zauSetUserAudioCallback(AudioStream* stream, UserCallba
                        {0, ZAU_ERR_INVALID_ARGUMENT, ZAU_ERR_UNSUPPORTED_STREAM, ZAU_ERR_INVALID_HANDLE, ZAU_ERR_BUSY},
                        [&]() -> int32_t {
                            UserCallbackRecord& record = stream->callback_record;
-                           record.user_callback = callback;
-                           record.user_data = user_data;
+                           record.user_callback = stream->user_callback = callback;
+                           record.user_data = stream->user_data = user_data;
                            // The stored callback stays even when the source no longer offers a
                            // stream this library decodes; only the decoding step is kept then.
                            AudioSource* source = stream->window->source;

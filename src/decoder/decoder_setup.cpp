@@ -28,14 +28,12 @@ int32_t decoder_common(AudioStream* stream) {
     stream->header.frames_decoded = 0;
     stream->free_format_active = 0;
     stream->latch_replaced = 0;
+    stream->refused_pending = 0;
     if (stream->system_setting == 0) stream->system_setting = 2;
     bits_reset(stream->bit_reader);
-    window_reset(stream->window);
-    try {
-        if (stream->window->source) window_refill(stream->window);
-    } catch (const EscapeSignal&) {
-        return 0;
-    }
+    InputWindow* window = stream->window;
+    window_reset(window);
+    if (window->source && run_armed(window, [window] { return window_refill(window); }) < 0) return 0;
     stream->running_time = 0.0;
     stream->state = kStateReady;
     return 0;

@@ -1,6 +1,7 @@
 #include "decoder/frame_decoder.h"
 
 #include "api/audio_stream.h"
+#include "decoder/callback_report.h"
 #include "decoder/header_tables.h"
 #include "decoder/layer1.h"
 #include "decoder/layer2.h"
@@ -79,17 +80,23 @@ void free_format_header_seen(AudioStream* stream) {
     stream->free_format_budget = kMaxFrameLength;
 }
 
+// Back to the weak latch when there is one, else to none.
 void unlatch(AudioStream* stream) {
-    stream->header.fixed_header = 0;
+    stream->header.fixed_header = stream->weak_latch;
     stream->latch_replaced = 1;
 }
 
 // Runs the candidate tests on h, found after scanning `scanned` bytes: true when it is accepted.
-bool accept_candidate(AudioStream* stream, uint32_t h, int32_t scanned) {
+// *fresh tells whether h latched itself rather than matching a latch that stood before it.
+bool accept_candidate(AudioStream* stream, uint32_t h, int32_t scanned, bool* fresh) {
     FrameHeader& header = stream->header;
+    const uint32_t fixed = h & kFixedHeaderMask;
     follow_free_format_skip(stream, scanned);
-    if (header.fixed_header == 0) header.fixed_header = h & kFixedHeaderMask;
-    if ((h & kFixedHeaderMask) != header.fixed_header) {
+    // A candidate that differs from the weak latch is tried as a latch of its own.
+    *fresh = header.fixed_header == 0 || (stream->weak_latch != 0 && header.fixed_header == stream->weak_latch &&
+                                          fixed != stream->weak_latch);
+    if (*fresh) header.fixed_header = fixed;
+    if (fixed != header.fixed_header) {
         if (!stream->free_format_active) unlatch(stream);
         return false;
     }
@@ -118,7 +125,21 @@ bool accept_candidate(AudioStream* stream, uint32_t h, int32_t scanned) {
         return false;
     }
     stream->latch_replaced = 0;
+    stream->weak_latch = 0;
     return true;
+}
+
+// An accepted MPEG-2.5 header: -14, and the next call moves past it. One that matched a latch
+// standing before it belongs to a stream of such frames, and the next call goes on at its
+// frame's end. One that latched itself may be damage inside another stream, whose frames may
+// start anywhere in the length it states: the next call scans on right after it, and its latch
+// is weak, so that the stream's own next header is taken at once while the false syncs that
+// fail the tests fall back to it.
+[[noreturn]] void refuse_mpeg25(AudioStream* stream, bool fresh) {
+    stream->refused_pending = 1;
+    stream->refused_skip = fresh ? 0 : stream->header.frame_length - 4;
+    stream->weak_latch = fresh ? stream->header.fixed_header : 0;
+    escape_with(stream->window, ZAU_ERR_UNSUPPORTED_STREAM);
 }
 
 }  // namespace
@@ -126,45 +147,42 @@ bool accept_candidate(AudioStream* stream, uint32_t h, int32_t scanned) {
 int32_t find_frame(AudioStream* stream) {
     InputWindow* window = stream->window;
     FrameHeader& header = stream->header;
-    if (header.frames_decoded == 0) {
+    if (stream->refused_pending) {
+        stream->refused_pending = 0;
+        window_skip(window, stream->refused_skip);
+    } else if (header.frames_decoded == 0) {
         header.frame_length = 0;
         window_sync(window);
     } else {
         window_seek(window, window->history->header_pos[0] + header.frame_length);
     }
+    bool fresh = false;
     for (;;) {
         int32_t scanned = 0;
         const uint32_t h = window_next_header(window, &scanned);
-        if (accept_candidate(stream, h, scanned)) break;
+        if (accept_candidate(stream, h, scanned, &fresh)) break;
     }
     if (header.frame_length >= kMaxFrameLength) return ZAU_ERR_UNSUPPORTED_STREAM;
     ++header.frames_decoded;
-    if (header.version_id < 2) escape_with(ZAU_ERR_UNSUPPORTED_STREAM);
+    if (header.version_id < 2) refuse_mpeg25(stream, fresh);
 
     const int32_t crc_bytes = header.protection_bit == 0 ? 2 : 0;
     const int32_t data_offset = header.layer == 1 ? 4 + header.side_info_length + crc_bytes : 4 + crc_bytes;
     window_push_frame(window, window_tell(window) - 4, data_offset);
 
-    UserCallbackRecord& record = stream->callback_record;
-    if (record.user_callback) {
-        record.kind = ZAU_REPORT_HEADER;
-        record.header = &stream->header;
-        record.user_callback(&record);
-    }
+    report_header(stream);
     return 0;
 }
 
 int32_t decode_frame(AudioStream* stream) {
-    try {
+    return run_armed(stream->window, [stream] {
         const int32_t found = find_frame(stream);
         if (found != 0) return found;
         const FrameHeader& header = stream->header;
         const int32_t payload = header.layer == 1 ? stream->window->history->data_offset[0] - 4 : header.frame_length - 4;
         payload_load(stream, payload);
         return decode_payload(stream);
-    } catch (const EscapeSignal& signal) {
-        return signal.code;
-    }
+    });
 }
 
 int32_t decode_payload(AudioStream* stream) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "api/audio_stream.h"
+#include "decoder/callback_report.h"
 #include "decoder/frame_decoder.h"
 #include "input/bit_reader.h"
 #include "input/escape.h"
@@ -40,28 +41,19 @@ int32_t raw_payload_copy(AudioStream* stream, int32_t byte_count, const uint8_t 
 
 // Every layer delivers the whole frame: its header, CRC, audio and ancillary data.
 int32_t decode_raw_frame(AudioStream* stream) {
-    try {
+    return run_armed(stream->window, [stream] {
         const int32_t found = find_frame(stream);
         if (found != 0) return found;
         uint8_t header_bytes[4];
         header_bytes_of(stream->header, header_bytes);
         return raw_payload_copy(stream, stream->header.frame_length - 4, header_bytes);
-    } catch (const EscapeSignal& signal) {
-        return signal.code;
-    }
+    });
 }
 
 int32_t decode_and_inspect(AudioStream* stream) {
     const int32_t decoded = decode_frame(stream);
-    UserCallbackRecord& record = stream->callback_record;
-    record.kind = ZAU_REPORT_DECODED;
-    record.header = &stream->header;
-    record.layer1_data = &stream->layer1;
-    record.layer2_data = &stream->layer2;
-    record.side_info = &stream->side_info;
-    record.word5 = 0;
     // The step stays installed when a later null callback was refused with -14.
-    if (record.user_callback) record.user_callback(&record);
+    report_decoded(stream);
     return decoded;
 }
 

@@ -17,6 +17,7 @@ namespace {
 struct WindowRecord {
     InputWindow window;
     FramePositions frames;
+    EscapePoint* escape_point;
 };
 static_assert(std::is_standard_layout<WindowRecord>::value && offsetof(WindowRecord, window) == 0,
               "the InputWindow begins its record");
@@ -38,6 +39,10 @@ void shift_positions(int32_t* header_pos, int32_t* span, int32_t count, int32_t 
 
 }  // namespace
 
+EscapePoint*& window_escape_point(InputWindow* window) {
+    return reinterpret_cast<WindowRecord*>(window)->escape_point;
+}
+
 InputWindow* window_create() {
     auto* record = static_cast<WindowRecord*>(std::calloc(1, sizeof(WindowRecord)));
     if (!record) return nullptr;
@@ -58,7 +63,7 @@ void window_free(InputWindow* window) {
     if (!window) return;
     std::free(window->history);
     std::free(window->storage);
-    std::free(window);
+    std::free(reinterpret_cast<WindowRecord*>(window));
 }
 
 void window_reset(InputWindow* window) {
@@ -84,7 +89,7 @@ int32_t window_refill(InputWindow* window) {
     const SourceReadFn read = source->read;
     int32_t count = read ? kWindowChunkBytes : 0;
     if (read) read(source, window->source_handle, window, &count);
-    if (count <= 0) escape_with(ZAU_ERR_END_OF_DATA);
+    if (count <= 0) escape_with(window, ZAU_ERR_END_OF_DATA);
     // A source that claims more than was asked delivered at most the chunk area.
     if (count > kWindowChunkBytes) count = kWindowChunkBytes;
 

@@ -90,11 +90,13 @@ SourceStream::~SourceStream() {
     zausource_close(source_);
 }
 
-Decoded decode_all(const std::vector<uint8_t>& bytes, int32_t chunk, RetrievalFn retrieve, int32_t max_frames) {
+Decoded decode_all(const std::vector<uint8_t>& bytes, int32_t chunk, RetrievalFn retrieve, int32_t max_frames,
+                   const std::function<void(AudioStream*)>& prepare) {
     Decoded out;
     MemoryStream memory(bytes, chunk);
     EXPECT_EQ(memory.create_result(), 0);
     if (!memory.stream()) return out;
+    if (prepare) prepare(memory.stream());
     for (;;) {
         AudioFrame* frame = nullptr;
         out.end_code = retrieve(memory.stream(), &frame);

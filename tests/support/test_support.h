@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,9 +72,11 @@ struct Decoded {
     std::vector<int32_t> frame_sample_counts;
 };
 
-// Walks the stream with retrieve until it returns non-zero (at most max_frames frames).
+// Walks the stream with retrieve until it returns non-zero (at most max_frames frames); prepare,
+// when given, is run on the stream before the first retrieval.
 Decoded decode_all(const std::vector<uint8_t>& bytes, int32_t chunk = 0,
-                   RetrievalFn retrieve = zauGetNextAudioFrame, int32_t max_frames = 1 << 22);
+                   RetrievalFn retrieve = zauGetNextAudioFrame, int32_t max_frames = 1 << 22,
+                   const std::function<void(AudioStream*)>& prepare = {});
 
 // Complete frames of a clean elementary stream, counted from its header lengths alone: from
 // the first header, hop by frame length while each position holds a header with the same
