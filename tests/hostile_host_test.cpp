@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -398,6 +399,70 @@ TEST_F(FrameRecords, CopiesBetweenTheLibrarysFrames) {
     made_->pcm = host_samples_;
     EXPECT_EQ(zauDestroyAudioFrame(made_), 0);
     made_ = nullptr;
+}
+
+// --- Records the host writes into ---------------------------------------------------------
+
+std::vector<uint8_t> sample_stream() { return read_file(test_data_dir() + "/sample.mp2"); }
+
+TEST(WrittenRecords, AReadThatRewritesTheWindowChangesNothing) {
+    FakeSource clean(sample_stream(), 700);
+    FakeSource hostile(sample_stream(), 700);
+    static uint8_t decoy[64];
+    hostile.after_read = [](InputWindow* window) {
+        window->storage = decoy;
+        window->data_start = decoy;
+        window->data_end = decoy + sizeof decoy;
+        window->read_pos = decoy + 7;
+        window->delivered = -5;
+        window->history_length = 1 << 30;
+        window->history = reinterpret_cast<FrameHistory*>(decoy);
+        window->source = reinterpret_cast<AudioSource*>(decoy);
+        window->source_handle = 12345;
+        window->read_notice_record = reinterpret_cast<UserCallbackRecord*>(decoy);
+        window->read_notice = reinterpret_cast<UserCallback>(decoy);
+        std::memset(window->escape_point, 0x5A, sizeof window->escape_point);
+    };
+    const auto decode = [](FakeSource& source) {
+        std::vector<int16_t> pcm;
+        AudioStream* stream = nullptr;
+        EXPECT_EQ(zauCreateAudioStream(&stream, source.audio()), 0);
+        AudioFrame* frame = nullptr;
+        while (zauGetNextAudioFrame(stream, &frame) == 0) {
+            pcm.insert(pcm.end(), frame->pcm, frame->pcm + frame->nch * frame->sample_count);
+        }
+        EXPECT_EQ(zauDestroyAudioStream(stream), 0);
+        return pcm;
+    };
+    const std::vector<int16_t> expected = decode(clean);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(decode(hostile), expected);
+}
+
+TEST(WrittenRecords, AFrameWhoseBufferTheHostRepointedDecodesIntoTheLibrarysOwn) {
+    const std::vector<uint8_t> bytes = sample_stream();
+    const Decoded clean = decode_all(bytes);
+    ASSERT_FALSE(clean.pcm.empty());
+
+    MemoryStream memory(bytes);
+    ASSERT_EQ(memory.create_result(), 0);
+    AudioStream* stream = memory.stream();
+    int16_t decoy[4] = {};
+    AudioFrame* copy = nullptr;
+    ASSERT_EQ(zauCreateAudioFrame(&copy), 0);
+    std::vector<int16_t> pcm;
+    std::vector<int16_t> copied;
+    AudioFrame* frame = nullptr;
+    while (zauGetNextAudioFrame(stream, &frame) == 0) {
+        pcm.insert(pcm.end(), frame->pcm, frame->pcm + frame->nch * frame->sample_count);
+        frame->pcm = decoy;
+        ASSERT_EQ(zauCopyAudioFrame(frame, copy), 0);
+        copied.insert(copied.end(), copy->pcm, copy->pcm + copy->nch * copy->sample_count);
+    }
+    EXPECT_EQ(pcm, clean.pcm);
+    EXPECT_EQ(copied, clean.pcm);
+    EXPECT_EQ(decoy[0], 0);
+    EXPECT_EQ(zauDestroyAudioFrame(copy), 0);
 }
 
 }  // namespace

@@ -56,6 +56,10 @@ struct AudioStream {
     int16_t conv_carry[2];
 
     AudioFrame frame;
+    // The frame's sample buffer as the library made it: frame.pcm is handed to the host, which
+    // may write into the record, so the library reads and frees only this pointer and sets
+    // frame.pcm from it again whenever it hands the frame out.
+    int16_t* pcm_buffer;
     int32_t drc_setting;
     int32_t system_setting;
 

@@ -69,9 +69,9 @@ int32_t convert_frame(AudioStream* stream, AudioFrame* frame) {
         // Output may run ahead of input in the same buffer, so every value is read from a copy,
         // one sample longer than the frame so that an instant on its last sample reads in bounds.
         int16_t* x = stream->conv_input;
-        std::memcpy(x, stream->frame.pcm, sizeof(int16_t) * static_cast<size_t>(n * nch));
+        std::memcpy(x, stream->pcm_buffer, sizeof(int16_t) * static_cast<size_t>(n * nch));
         std::memcpy(x + n * nch, x + (n - 1) * nch, sizeof(int16_t) * static_cast<size_t>(nch));
-        int16_t* out = stream->frame.pcm;
+        int16_t* out = stream->pcm_buffer;
         const int16_t* carry = stream->conv_carry;
         const auto write = [&](int32_t k, float f) {
             const int16_t* a = k < 0 ? carry : x + k * nch;
@@ -86,6 +86,7 @@ int32_t convert_frame(AudioStream* stream, AudioFrame* frame) {
     }
     stream->conv_source_rate = source_rate;
     frame->sampling_rate = static_cast<int32_t>(stream->conv_target_rate);
+    frame->pcm = stream->pcm_buffer;
     return 0;
 }
 

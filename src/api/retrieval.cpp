@@ -43,6 +43,7 @@ int32_t retrieve(AudioStream* stream, AudioFrame** out, Retrieval mode) {
             stream->running_time = frame.time;
             window->chunk_time = kNoChunkTime;
         }
+        frame.pcm = stream->pcm_buffer;
         *out = &frame;
         if (mode != Retrieval::Plain && frame.time == 0.0 && estimate_edit_time(stream, &frame.time) != 0) {
             frame.time = 0.0;

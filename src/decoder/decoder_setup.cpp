@@ -45,12 +45,13 @@ int32_t decoder_init(AudioStream* stream) {
     std::memset(static_cast<void*>(stream), 0, sizeof *stream);
     stream->bit_reader = bit_reader_create();
     stream->window = window_create();
-    stream->frame.pcm = static_cast<int16_t*>(aligned_block_alloc(ZAU_FRAME_BUFFER_BYTES, 32));
-    if (!stream->bit_reader || !stream->window || !stream->frame.pcm) {
+    stream->pcm_buffer = static_cast<int16_t*>(aligned_block_alloc(ZAU_FRAME_BUFFER_BYTES, 32));
+    stream->frame.pcm = stream->pcm_buffer;
+    if (!stream->bit_reader || !stream->window || !stream->pcm_buffer) {
         decoder_release(stream);
         return ZAU_ERR_FAILURE;
     }
-    std::memset(stream->frame.pcm, 0, ZAU_FRAME_BUFFER_BYTES);
+    std::memset(stream->pcm_buffer, 0, ZAU_FRAME_BUFFER_BYTES);
     return decoder_common(stream);
 }
 
@@ -59,7 +60,7 @@ int32_t decoder_reset(AudioStream* stream) { return decoder_common(stream); }
 int32_t decoder_release(AudioStream* stream) {
     bit_reader_release(stream->bit_reader);
     window_free(stream->window);
-    aligned_block_free(stream->frame.pcm);
+    aligned_block_free(stream->pcm_buffer);
     std::memset(static_cast<void*>(stream), 0, sizeof *stream);
     return 0;
 }

@@ -189,7 +189,7 @@ int32_t decode_payload(AudioStream* stream) {
     const FrameHeader& header = stream->header;
     if (header.protection_bit == 0) bits_get(stream->bit_reader, 16);
     stream->frame.sample_count = 0;
-    stream->pcm_write_pos = stream->frame.pcm;
+    stream->pcm_write_pos = stream->pcm_buffer;
     switch (header.layer) {
         case 3: decode_layer1(stream); break;
         case 2: decode_layer2(stream); break;

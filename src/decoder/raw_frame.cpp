@@ -30,7 +30,7 @@ void header_bytes_of(const FrameHeader& header, uint8_t bytes[4]) {
 
 int32_t raw_payload_copy(AudioStream* stream, int32_t byte_count, const uint8_t header_bytes[4]) {
     bits_rewind(stream->bit_reader);
-    auto* out = reinterpret_cast<uint8_t*>(stream->frame.pcm);
+    auto* out = reinterpret_cast<uint8_t*>(stream->pcm_buffer);
     std::memcpy(out, header_bytes, 4);
     // The window refills only when the frame needs more bytes than it holds, so a frame that
     // ends exactly at the end of the delivered bytes is delivered before the next read.

@@ -21,6 +21,7 @@ FakeSource::FakeSource(std::vector<uint8_t> data, int32_t chunk)
             window->chunk_time = self->chunk_time;
             self->chunk_time = -2.0;
         }
+        if (self->after_read) self->after_read(window);
         return 0;
     };
     s.get_stream_list = [](AudioSource* source, StreamList* list) -> int32_t {

@@ -57,6 +57,8 @@ public:
     };
     // Called first in every slot call, so that a test can call back into the library from inside.
     std::function<void(Slot)> on_call;
+    // Called at the end of every read with the window it was handed, so that a test can write into it.
+    std::function<void(InputWindow*)> after_read;
 
     int64_t delivered() const { return position_; }
     void remove_time_slots();  // empties get_time_position, set_time_position, get_edit_time_position
