@@ -37,10 +37,26 @@ enum Slot : uint8_t {
     kSlotCount
 };
 
-// Calls into the library from inside a slot or the user callback, in groups chosen by bits:
-// 1 destruction, 2 retrieval, 4 positioning and position queries, 8 information, selection and
-// the callback, 16 settings, connection and conversion, 32 the plain-check queries. own is the
-// stream the calling slot serves (null while creation runs).
+// The plain-check queries answer from inside a slot as outside (null stream: -7).
+inline void plain_queries_answer(AudioStream* own) {
+    double seconds = 0;
+    int32_t value = 0;
+    StreamListEntry entries[2] = {};
+    StreamList list{};
+    list.capacity = 2;
+    list.entries = entries;
+    ZAU_FUZZ_REQUIRE_CODE(zauGetTimeAudioPosition(own, &seconds), 0, ZAU_ERR_FAILURE, ZAU_ERR_NOT_OFFERED,
+                          ZAU_ERR_INVALID_ARGUMENT, ZAU_ERR_UNSUPPORTED_STREAM, ZAU_ERR_SOURCE_QUERY_FAILED);
+    ZAU_FUZZ_REQUIRE_CODE(zauGetActiveAudioLayer(own, &value), 0, ZAU_ERR_FAILURE, ZAU_ERR_INVALID_ARGUMENT);
+    ZAU_FUZZ_REQUIRE_CODE(zauTestAudioStream(own, &list), 0, ZAU_ERR_FAILURE, ZAU_ERR_INVALID_ARGUMENT,
+                          ZAU_STREAM_LIST_ALTERNATE_OK);
+    ZAU_FUZZ_REQUIRE_CODE(zauGetAudioSP_System(own, &value), own ? 0 : ZAU_ERR_INVALID_ARGUMENT);
+}
+
+// Calls into the library from inside a slot, in groups chosen by bits: 1 destruction,
+// 2 retrieval, 4 positioning and position queries, 8 information, selection, the callback and
+// the plain-check queries, 16 settings, connection and conversion. own is the stream the
+// calling slot serves (null while creation runs).
 inline void call_back_into(AudioStream* own, uint8_t groups) {
     const int32_t refused = own ? ZAU_ERR_BUSY : ZAU_ERR_INVALID_ARGUMENT;
     if (groups & 1) {
@@ -71,6 +87,7 @@ inline void call_back_into(AudioStream* own, uint8_t groups) {
         ZAU_FUZZ_REQUIRE_CODE(zauGetAudioStreamInfo2(own, &info2), refused);
         ZAU_FUZZ_REQUIRE_CODE(zauSetActiveAudioLayer(own, ZAU_STREAM_ID_FIRST_AUDIO), refused);
         ZAU_FUZZ_REQUIRE_CODE(zauSetUserAudioCallback(own, nullptr, 0), refused);
+        plain_queries_answer(own);
     }
     if (groups & 16) {
         ZAU_FUZZ_REQUIRE_CODE(zauSetAudioSP_System(own, 2), refused);
@@ -81,20 +98,6 @@ inline void call_back_into(AudioStream* own, uint8_t groups) {
         ZAU_FUZZ_REQUIRE_CODE(zauDisconnectAudioStream(own), refused);
         ZAU_FUZZ_REQUIRE_CODE(zauInitAudioFrameConversion(own, 44100), refused);
         ZAU_FUZZ_REQUIRE_CODE(zauConvertAudioFrame(own, nullptr), refused);
-    }
-    if (groups & 32) {
-        double seconds = 0;
-        int32_t value = 0;
-        StreamListEntry entries[2] = {};
-        StreamList list{};
-        list.capacity = 2;
-        list.entries = entries;
-        ZAU_FUZZ_REQUIRE_CODE(zauGetTimeAudioPosition(own, &seconds), 0, ZAU_ERR_FAILURE, ZAU_ERR_NOT_OFFERED,
-                              ZAU_ERR_INVALID_ARGUMENT, ZAU_ERR_UNSUPPORTED_STREAM, ZAU_ERR_SOURCE_QUERY_FAILED);
-        ZAU_FUZZ_REQUIRE_CODE(zauGetActiveAudioLayer(own, &value), 0, ZAU_ERR_FAILURE, ZAU_ERR_INVALID_ARGUMENT);
-        ZAU_FUZZ_REQUIRE_CODE(zauTestAudioStream(own, &list), 0, ZAU_ERR_FAILURE, ZAU_ERR_INVALID_ARGUMENT,
-                              ZAU_STREAM_LIST_ALTERNATE_OK);
-        ZAU_FUZZ_REQUIRE_CODE(zauGetAudioSP_System(own, &value), own ? 0 : ZAU_ERR_INVALID_ARGUMENT);
     }
 }
 
@@ -214,8 +217,7 @@ private:
 
     // Rewrites a list after the inner source filled it, writing entries only within the
     // capacity the caller gave.
-    static void rewrite_list(StreamList* list, uint8_t variant, int32_t given_capacity, StreamListEntry* given_entries) {
-        static StreamListEntry stray[2] = {{0x1C1, 0, 2}, {0x1C2, 0, 2}};
+    void rewrite_list(StreamList* list, uint8_t variant, int32_t given_capacity, StreamListEntry* given_entries) {
         switch (variant & 7) {
             case 0:
                 // No audio entry among those given, so that a scan goes on to the counts claimed.
@@ -225,7 +227,7 @@ private:
             case 1: list->filled = list->capacity = std::numeric_limits<int32_t>::max(); break;
             case 2: list->filled = -1, list->capacity = -5; break;
             case 3: list->entries = nullptr; break;
-            case 4: list->entries = stray, list->filled = 2; break;
+            case 4: list->entries = stray_, list->filled = 2; break;
             case 5: list->kind = ZAU_STREAM_KIND_NONE; break;
             case 6: list->kind = 2; break;
             default:
@@ -247,7 +249,7 @@ private:
             const int32_t given_capacity = list->capacity;
             StreamListEntry* given_entries = list->entries;
             result = h.inner_->get_stream_list(h.inner_, list);
-            if (mode_of(b) == kOdd) rewrite_list(list, variant_of(b), given_capacity, given_entries);
+            if (mode_of(b) == kOdd) h.rewrite_list(list, variant_of(b), given_capacity, given_entries);
         }
         h.last_list_result_ = result;
         return result;
@@ -356,6 +358,7 @@ private:
     }
 
     uint8_t behaviour_[kSlotCount] = {};
+    StreamListEntry stray_[2] = {{0x1C1, 0, 2}, {0x1C2, 0, 2}};  // an entry array of the source's own
     Record record_{};
     AudioSource* inner_ = nullptr;
     AudioStream* const* own_ = nullptr;
