@@ -85,13 +85,13 @@ void plain_queries(Harness& h, uint8_t which) {
     const int32_t source_failure = h.hostile.hostile() ? ZAU_ERR_FAILURE : 0;
     if (which & 1) {
         double seconds = 0;
-        ZAU_FUZZ_REQUIRE_CODE(zauGetTimeAudioPosition(stream, &seconds), 0, ZAU_ERR_NOT_OFFERED, ZAU_ERR_UNSUPPORTED_STREAM,
-                     ZAU_ERR_SOURCE_QUERY_FAILED, ZAU_ERR_FAILURE);
+        ZAU_FUZZ_REQUIRE_CODE(zauGetTimeAudioPosition(stream, &seconds), 0, ZAU_ERR_NOT_OFFERED,
+                              ZAU_ERR_UNSUPPORTED_STREAM, ZAU_ERR_SOURCE_QUERY_FAILED, ZAU_ERR_FAILURE);
     }
     if (which & 2) {
         double seconds = 0;
         ZAU_FUZZ_REQUIRE_CODE(zauGetTimeAudioPositionEdit(stream, &seconds), 0, ZAU_ERR_NOT_OFFERED,
-                     ZAU_ERR_UNSUPPORTED_STREAM, ZAU_ERR_SOURCE_QUERY_FAILED, ZAU_ERR_FAILURE);
+                              ZAU_ERR_UNSUPPORTED_STREAM, ZAU_ERR_SOURCE_QUERY_FAILED, ZAU_ERR_FAILURE);
     }
     if (which & 4) {
         int32_t id = 0;
@@ -321,7 +321,7 @@ void reposition(Harness& h, FuzzInput& program, uint8_t kind) {
         default: result = zauSetTimeAudioPosition(h.stream, seconds_of(program)); break;
     }
     ZAU_FUZZ_REQUIRE_CODE(result, 0, ZAU_ERR_NOT_OFFERED, ZAU_ERR_INVALID_ARGUMENT, ZAU_ERR_UNSUPPORTED_STREAM,
-                 ZAU_ERR_SOURCE_MOVE_REFUSED, ZAU_ERR_FAILURE);
+                          ZAU_ERR_SOURCE_MOVE_REFUSED, ZAU_ERR_FAILURE);
 }
 
 void position_queries(Harness& h, uint8_t which) {
@@ -330,30 +330,30 @@ void position_queries(Harness& h, uint8_t which) {
     double seconds = 0;
     const bool null_arguments = which & 1;
     ZAU_FUZZ_REQUIRE_CODE(zauGetRateAudioPosition(h.stream, null_arguments ? nullptr : &rate),
-                 null_arguments ? ZAU_ERR_INVALID_ARGUMENT : 0, ZAU_ERR_NOT_OFFERED, ZAU_ERR_UNSUPPORTED_STREAM,
-                 ZAU_ERR_SOURCE_QUERY_FAILED, ZAU_ERR_FAILURE);
+                          null_arguments ? ZAU_ERR_INVALID_ARGUMENT : 0, ZAU_ERR_NOT_OFFERED,
+                          ZAU_ERR_UNSUPPORTED_STREAM, ZAU_ERR_SOURCE_QUERY_FAILED, ZAU_ERR_FAILURE);
     ZAU_FUZZ_REQUIRE_CODE(zauGetAbsAudioPosition(h.stream, null_arguments ? nullptr : &absolute),
-                 null_arguments ? ZAU_ERR_INVALID_ARGUMENT : 0, ZAU_ERR_UNSUPPORTED_STREAM,
-                 ZAU_ERR_SOURCE_QUERY_FAILED, ZAU_ERR_FAILURE);
+                          null_arguments ? ZAU_ERR_INVALID_ARGUMENT : 0, ZAU_ERR_UNSUPPORTED_STREAM,
+                          ZAU_ERR_SOURCE_QUERY_FAILED, ZAU_ERR_FAILURE);
     ZAU_FUZZ_REQUIRE_CODE(zauGetTimeAudioPosition(h.stream, null_arguments ? nullptr : &seconds),
-                 null_arguments ? ZAU_ERR_INVALID_ARGUMENT : 0, ZAU_ERR_NOT_OFFERED, ZAU_ERR_UNSUPPORTED_STREAM,
-                 ZAU_ERR_SOURCE_QUERY_FAILED, ZAU_ERR_FAILURE);
+                          null_arguments ? ZAU_ERR_INVALID_ARGUMENT : 0, ZAU_ERR_NOT_OFFERED,
+                          ZAU_ERR_UNSUPPORTED_STREAM, ZAU_ERR_SOURCE_QUERY_FAILED, ZAU_ERR_FAILURE);
     ZAU_FUZZ_REQUIRE_CODE(zauGetTimeAudioPositionEdit(h.stream, null_arguments ? nullptr : &seconds),
-                 null_arguments ? ZAU_ERR_INVALID_ARGUMENT : 0, ZAU_ERR_NOT_OFFERED, ZAU_ERR_UNSUPPORTED_STREAM,
-                 ZAU_ERR_SOURCE_QUERY_FAILED, ZAU_ERR_FAILURE);
+                          null_arguments ? ZAU_ERR_INVALID_ARGUMENT : 0, ZAU_ERR_NOT_OFFERED,
+                          ZAU_ERR_UNSUPPORTED_STREAM, ZAU_ERR_SOURCE_QUERY_FAILED, ZAU_ERR_FAILURE);
 }
 
 void select_stream(Harness& h, uint8_t choice) {
     static const int32_t kIds[8] = {0x1C0, 0x1BD, 0x1DF, 0x1C1, 0x1BF, 0x1E0, 0, -1};
     ZAU_FUZZ_REQUIRE_CODE(zauSetActiveAudioLayer(h.stream, kIds[choice & 7]), 0, ZAU_ERR_INVALID_ARGUMENT,
-                 ZAU_ERR_NO_DATA_YET, ZAU_ERR_FAILURE);
+                          ZAU_ERR_NO_DATA_YET, ZAU_ERR_FAILURE);
 }
 
 void set_callback(Harness& h, uint8_t choice) {
     h.callback_queries = static_cast<uint8_t>(choice | 1);
     UserCallback callback = (choice & 0x80) ? nullptr : on_report;
     ZAU_FUZZ_REQUIRE_CODE(zauSetUserAudioCallback(h.stream, callback, reinterpret_cast<intptr_t>(&h)), 0,
-                 ZAU_ERR_UNSUPPORTED_STREAM, ZAU_ERR_FAILURE);
+                          ZAU_ERR_UNSUPPORTED_STREAM, ZAU_ERR_FAILURE);
 }
 
 int32_t target_rate_of(FuzzInput& program) {
@@ -432,11 +432,12 @@ void foreign_frames(Harness& h, uint8_t choice) {
     switch (choice & 3) {
         case 0: foreign = h.stream_frame; break;
         case 1: {
-            const int index = 1 + use % (kHostFrames - 1);
-            ensure_host_frame(h, index);
-            ZAU_FUZZ_REQUIRE_CODE(zauDestroyAudioFrame(h.host_frames[index]), 0);
-            h.destroyed_frame = h.host_frames[index];
-            h.host_frames[index] = nullptr;
+            // The last host record is destroyed; its address stays behind.
+            const int last = kHostFrames - 1;
+            ensure_host_frame(h, last);
+            ZAU_FUZZ_REQUIRE_CODE(zauDestroyAudioFrame(h.host_frames[last]), 0);
+            h.destroyed_frame = h.host_frames[last];
+            h.host_frames[last] = nullptr;
             return;
         }
         case 2: foreign = h.destroyed_frame; break;
@@ -487,7 +488,8 @@ void scribbling_changes_nothing(Harness& h) {
     for (size_t calls = 0; calls < h.size + 64; ++calls) {
         AudioFrame* frames[2] = {};
         const int32_t result = zauGetNextAudioFrame(streams[0], &frames[0]);
-        ZAU_FUZZ_REQUIRE(zauGetNextAudioFrame(streams[1], &frames[1]) == result, "retrieval result changed by the callback");
+        ZAU_FUZZ_REQUIRE(zauGetNextAudioFrame(streams[1], &frames[1]) == result,
+                         "retrieval result changed by the callback");
         if (result != 0) break;
         const int64_t bytes = int64_t{frames[0]->nch} * frames[0]->sample_count * 2;
         ZAU_FUZZ_REQUIRE(frames[1]->nch == frames[0]->nch && frames[1]->sample_count == frames[0]->sample_count &&
@@ -530,19 +532,20 @@ void edit_host_frame(Harness& h, FuzzInput& program) {
 void information(Harness& h, uint8_t choice) {
     AudioStreamInfo info;
     AudioStreamInfo2 info2;
-    ZAU_FUZZ_REQUIRE_CODE(zauGetAudioStreamInfo(h.stream, (choice & 1) ? nullptr : &info), (choice & 1) ? ZAU_ERR_INVALID_ARGUMENT : 0,
-                 ZAU_ERR_UNSUPPORTED_STREAM);
+    ZAU_FUZZ_REQUIRE_CODE(zauGetAudioStreamInfo(h.stream, (choice & 1) ? nullptr : &info),
+                          (choice & 1) ? ZAU_ERR_INVALID_ARGUMENT : 0, ZAU_ERR_UNSUPPORTED_STREAM);
     ZAU_FUZZ_REQUIRE_CODE(zauGetAudioStreamInfo2(h.stream, (choice & 2) ? nullptr : &info2),
-                 (choice & 2) ? ZAU_ERR_INVALID_ARGUMENT : 0, ZAU_ERR_UNSUPPORTED_STREAM);
+                          (choice & 2) ? ZAU_ERR_INVALID_ARGUMENT : 0, ZAU_ERR_UNSUPPORTED_STREAM);
     StreamListEntry entries[4] = {};
     StreamList list{};
     list.capacity = (choice >> 2) % 5;
     list.entries = list.capacity ? entries : nullptr;
     ZAU_FUZZ_REQUIRE_CODE(zauTestAudioStream(h.stream, (choice & 0x20) ? nullptr : &list),
-                 (choice & 0x20) ? ZAU_ERR_INVALID_ARGUMENT : 0, ZAU_STREAM_LIST_ALTERNATE_OK, ZAU_ERR_FAILURE);
+                          (choice & 0x20) ? ZAU_ERR_INVALID_ARGUMENT : 0, ZAU_STREAM_LIST_ALTERNATE_OK,
+                          ZAU_ERR_FAILURE);
     int32_t id = 0;
     ZAU_FUZZ_REQUIRE_CODE(zauGetActiveAudioLayer(h.stream, (choice & 0x40) ? nullptr : &id),
-                 (choice & 0x40) ? ZAU_ERR_INVALID_ARGUMENT : 0, ZAU_ERR_FAILURE);
+                          (choice & 0x40) ? ZAU_ERR_INVALID_ARGUMENT : 0, ZAU_ERR_FAILURE);
 }
 
 void settings(Harness& h, FuzzInput& program) {
@@ -554,7 +557,7 @@ void settings(Harness& h, FuzzInput& program) {
     ZAU_FUZZ_REQUIRE_CODE(zauSetAudioSP_System(h.stream, value), system_ok ? 0 : ZAU_ERR_INVALID_ARGUMENT);
     if (system_ok) h.system_setting = value;
     ZAU_FUZZ_REQUIRE_CODE(zauSetAudioSP_PseudoSurround(h.stream, value),
-                 value == 0 || value == 1 ? ZAU_ERR_NOT_SUPPORTED : ZAU_ERR_INVALID_ARGUMENT);
+                          value == 0 || value == 1 ? ZAU_ERR_NOT_SUPPORTED : ZAU_ERR_INVALID_ARGUMENT);
     ZAU_FUZZ_REQUIRE_CODE(zauSetAudioSP_SurroundType(h.stream, value), ZAU_ERR_NOT_SUPPORTED);
     int32_t got = -1;
     ZAU_FUZZ_REQUIRE_CODE(zauGetAudioSP_DynRangeCompression(h.stream, &got), 0);

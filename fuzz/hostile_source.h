@@ -168,9 +168,9 @@ private:
     static HostileSource& of(AudioSource* source) { return *reinterpret_cast<Record*>(source)->self; }
 
     static int32_t failure_code(uint8_t behaviour) {
-        static const int32_t kCodes[8] = {ZAU_ERR_FAILURE,        ZAU_ERR_NO_MEMORY,           ZAU_ERR_NOT_OFFERED,
-                                          ZAU_ERR_UNSUPPORTED_STREAM, ZAU_ERR_NO_DATA_YET,     ZAU_ERR_SOURCE_MOVE_REFUSED,
-                                          ZAU_ERR_SOURCE_QUERY_FAILED, 1};
+        static const int32_t kCodes[8] = {
+            ZAU_ERR_FAILURE,     ZAU_ERR_NO_MEMORY,           ZAU_ERR_NOT_OFFERED,         ZAU_ERR_UNSUPPORTED_STREAM,
+            ZAU_ERR_NO_DATA_YET, ZAU_ERR_SOURCE_MOVE_REFUSED, ZAU_ERR_SOURCE_QUERY_FAILED, 1};
         return kCodes[variant_of(behaviour) & 7];
     }
 
@@ -268,11 +268,13 @@ private:
     }
 
     static int32_t ZAU_CALL get_abs_position(AudioSource* source, intptr_t handle, int32_t offset, AbsPosition* out) {
-        return answer(source, kGetAbs, out, [&](AudioSource* in) { return in->get_abs_position(in, handle, offset, out); });
+        return answer(source, kGetAbs, out,
+                      [&](AudioSource* in) { return in->get_abs_position(in, handle, offset, out); });
     }
 
     static int32_t ZAU_CALL get_rate_position(AudioSource* source, intptr_t handle, int32_t offset, RatePosition* out) {
-        return answer(source, kGetRate, out, [&](AudioSource* in) { return in->get_rate_position(in, handle, offset, out); });
+        return answer(source, kGetRate, out,
+                      [&](AudioSource* in) { return in->get_rate_position(in, handle, offset, out); });
     }
 
     static double odd_seconds(uint8_t variant) {
