@@ -7,7 +7,6 @@
 // can run underneath the call that is using the stream; the plain-check queries may answer.
 #pragma once
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
