@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Fuzzing step of CI: builds the libFuzzer harnesses (Clang, ASan + UBSan), replays the
 # committed regression inputs, then fuzzes each harness for a bounded time from the committed
-# corpora and seeds made of the shared vectors. Any finding fails the step; the input that found it is kept under
-# build/fuzz/findings and printed for the log.
+# corpora and seeds made of the shared vectors. Any finding fails the step; the input that
+# found it is kept under build/fuzz/findings and printed for the log.
 #
 # Environment: ZAU_FUZZ_SECONDS (per harness, default 40), ZAU_FUZZ_WORKERS (default: half the
 # cores, at most 4), ZAU_VECTORS (default ../shared/vectors beside the checkout).
