@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Fuzzing step of CI: builds the libFuzzer harnesses (Clang, ASan + UBSan), replays the
-# committed regression inputs, then fuzzes each harness for a bounded time from seeds made of
-# the shared vectors. Any finding fails the step; the input that found it is kept under
-# build/fuzz/findings and printed for the log.
+# committed regression inputs, then fuzzes each harness for a bounded time from the committed
+# corpora and seeds made of the shared vectors. Any finding fails the step; the input that
+# found it is kept under build/fuzz/findings and printed for the log.
 #
 # Environment: ZAU_FUZZ_SECONDS (per harness, default 40), ZAU_FUZZ_WORKERS (default: half the
 # cores, at most 4), ZAU_VECTORS (default ../shared/vectors beside the checkout).
@@ -88,7 +88,7 @@ for corpus in stream call_sequence source; do
     status=0
     "$build/fuzz/${corpus}_fuzzer" -fork="$workers" -max_total_time="$seconds" -max_len=4096 -timeout=20 \
         -rss_limit_mb=2048 -dict=fuzz/mpeg_audio.dict -artifact_prefix="$findings/" -print_final_stats=1 \
-        "$work" "$seeds/$corpus" > "$build/$corpus.log" 2>&1 || status=$?
+        "$work" "fuzz/regressions/$corpus" "$seeds/$corpus" > "$build/$corpus.log" 2>&1 || status=$?
     grep -E '^#[0-9]+: cov' "$build/$corpus.log" | tail -n 1 || true
     grep -E 'stat::|DONE' "$build/$corpus.log" | tail -n 6 || true
     if [ "$status" -ne 0 ] || compgen -G "$findings/*" >/dev/null; then

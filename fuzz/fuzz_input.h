@@ -16,6 +16,8 @@ public:
 
     uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
 
+    uint8_t peek() const { return pos_ < size_ ? data_[pos_] : 0; }
+
     uint32_t u16() {
         const uint32_t low = byte();
         return low | (uint32_t{byte()} << 8);
