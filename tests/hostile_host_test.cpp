@@ -379,9 +379,9 @@ TEST_F(FrameRecords, CopyRefusesWhatItDidNotMake) {
     EXPECT_EQ(zauCopyAudioFrame(gone_frame, made_), ZAU_ERR_INVALID_ARGUMENT);
 }
 
-// The frames the library made copy both ways; a record whose pcm the host rewrote keeps and
-// receives into its own buffer, and is released with it.
-TEST_F(FrameRecords, CopiesBetweenTheLibrarysFrames) {
+// A stream's frame copies into a record the library made, never the other way; a record whose
+// pcm the host rewrote keeps and receives into its own buffer, and is released with it.
+TEST_F(FrameRecords, CopiesFromAStreamFrameIntoARecord) {
     for (int32_t i = 0; i < 2 * 1152; ++i) own_->pcm[i] = static_cast<int16_t>(i * 7);
     int16_t* made_buffer = made_->pcm;
     made_->pcm = host_samples_;
@@ -393,9 +393,10 @@ TEST_F(FrameRecords, CopiesBetweenTheLibrarysFrames) {
 
     made_->pcm[0] = 12345;
     made_->sample_count = 1;
-    ASSERT_EQ(zauCopyAudioFrame(made_, own_), 0);
-    EXPECT_EQ(own_->pcm[0], 12345);
-    EXPECT_EQ(own_->sample_count, 1);
+    const int32_t own_count = own_->sample_count;
+    EXPECT_EQ(zauCopyAudioFrame(made_, own_), ZAU_ERR_INVALID_ARGUMENT);
+    EXPECT_EQ(own_->pcm[0], 0);
+    EXPECT_EQ(own_->sample_count, own_count);
     made_->pcm = host_samples_;
     EXPECT_EQ(zauDestroyAudioFrame(made_), 0);
     made_ = nullptr;

@@ -52,8 +52,10 @@ ZAU_API int32_t ZAU_CALL zauCreateAudioFrame(AudioFrame** out) {
 
 ZAU_API int32_t ZAU_CALL zauCopyAudioFrame(const AudioFrame* source, AudioFrame* destination) {
     if (!source || !destination) return ZAU_ERR_INVALID_ARGUMENT;
+    // A copy reads from a record of the host's or from a stream's own frame, and writes only
+    // into a record of the host's: the stream's frame is the decoder's to fill.
     const int16_t* samples = known_buffer(source);
-    int16_t* own_buffer = known_buffer(destination);
+    int16_t* own_buffer = frame_registry_buffer(destination);
     if (!samples || !own_buffer) return ZAU_ERR_INVALID_ARGUMENT;
     if (source == destination) return 0;
     *destination = *source;
