@@ -2,6 +2,7 @@
 // dequantised in floating point and synthesised block by block.
 #include "decoder/layer1.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "api/audio_stream.h"
@@ -84,6 +85,21 @@ void read_allocation_and_scalefactors(BitReader* reader, LayerIData& data, int32
     }
 }
 
+// Per channel, whether the largest samples the frame's allocations and scale factors allow could
+// overload the synthesis. The largest magnitude of a code is that of its all-ones value.
+void find_loud_channels(const LayerIData& data, int32_t nch, bool (&loud)[2]) {
+    for (int32_t ch = 0; ch < 2; ++ch) {
+        double sum = 0.0;
+        for (int32_t sb = 0; sb < kSubbands && ch < nch; ++sb) {
+            const int32_t allocation = data.allocation[ch][sb];
+            if (allocation == 0) continue;
+            const int32_t nb = allocation + 1;
+            sum += std::fabs(dequantise((uint32_t{1} << nb) - 1u, nb, data.scalefactor[ch][sb]));
+        }
+        loud[ch] = may_overload_synthesis(sum);
+    }
+}
+
 void read_block(BitReader* reader, LayerIData& data, int32_t nch, int32_t bound) {
     for (int32_t sb = 0; sb < bound; ++sb) {
         for (int32_t ch = 0; ch < nch; ++ch) data.sample[ch][sb] = read_sample(reader, data, ch, sb);
@@ -116,22 +132,24 @@ int32_t decode_layer1(AudioStream* stream) {
     const int32_t bound = nch == 1 || header_bound < 0 ? 0 : (header_bound > kSubbands ? kSubbands : header_bound);
 
     read_allocation_and_scalefactors(reader, data, nch, bound);
+    bool loud[2];
+    find_loud_channels(data, nch, loud);
     for (int32_t block = 0; block < kBlocks; ++block) {
         read_block(reader, data, nch, bound);
-        output_block(stream);
+        output_block(stream, loud);
         stream->frame.sample_count += kSubbands;
     }
     return 0;
 }
 
-void output_block(AudioStream* stream) {
+void output_block(AudioStream* stream, const bool (&loud)[2]) {
     LayerIData& data = stream->layer1;
     const int32_t nch = stream->frame.nch == 2 ? 2 : 1;
     int16_t values[1][2][kSubbands];
     for (int32_t ch = 0; ch < nch; ++ch) round_subband_slot(data.sample[ch], kSubbands, values[0][ch]);
+    synthesize_subband_slots(stream, &data.sample, values, 1, kSubbands, loud);
     // The block's 16-bit values replace the start of the sample array, channel c from byte 64c.
     std::memcpy(data.sample, values[0], sizeof values[0][0] * nch);
-    synthesize_subband_slots(stream, values, 1, kSubbands);
 }
 
 }  // namespace zau

@@ -3,6 +3,7 @@
 // floating point and synthesised three slots at a time.
 #include "decoder/layer2.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "api/audio_stream.h"
@@ -64,11 +65,15 @@ struct SampleRead {
     double factor[2][kParts];
 };
 
-// Every read of a granule in bitstream order: at most one per channel and subband.
+// Every read of a granule in bitstream order: at most one per channel and subband; and per part
+// and channel, the sum of the largest sample magnitudes its codes allow, and whether that sum
+// may overload the synthesis.
 struct FramePlan {
     int32_t count;
     int32_t granule_bits;
     SampleRead reads[2 * kSubbands];
+    double peak_sum[kParts][2];
+    bool loud[kParts][2];
 };
 
 // The three samples of one subband before scaling: (v x t + (D - 1)) for plain codes,
@@ -227,10 +232,17 @@ inline void plan_read(const AllocationLayout& layout, const LayerIIData& data, c
     plan.granule_bits += read.form == CodeForm::kGroup ? read.bits : 3 * read.bits;
     read.field_mask = low_bits_mask(read.field_bits);
     read.code_mask = low_bits_mask(read.bits);
+    // The largest step magnitude a code can give: n - 1 in a group, and that of the all-ones
+    // code (at least |D - 1|) otherwise.
+    const double peak_step = read.form == CodeForm::kGroup ? entry_levels(entry) - 1
+                                                           : read.code_mask * read.step + read.d_minus_one;
     const int32_t channels = joint ? 2 : 1;
     for (int32_t c = 0; c < channels; ++c) {
         #pragma GCC unroll 3
-        for (int32_t k = 0; k < kParts; ++k) read.factor[c][k] = factors.factor[quant_class][data.scalefactor[k][ch + c][sb]];
+        for (int32_t k = 0; k < kParts; ++k) {
+            read.factor[c][k] = factors.factor[quant_class][data.scalefactor[k][ch + c][sb]];
+            plan.peak_sum[k][ch + c] += std::fabs(read.factor[c][k] * peak_step);
+        }
     }
 }
 
@@ -238,10 +250,14 @@ void plan_frame(const AllocationLayout& layout, const LayerIIData& data, int32_t
     const StepFactors& factors = LayerIIStepFactors;
     plan.count = 0;
     plan.granule_bits = 0;
+    std::memset(plan.peak_sum, 0, sizeof plan.peak_sum);
     for (int32_t sb = 0; sb < bound; ++sb) {
         for (int32_t ch = 0; ch < nch; ++ch) plan_read(layout, data, factors, ch, sb, false, plan);
     }
     for (int32_t sb = bound; sb < layout.sblimit; ++sb) plan_read(layout, data, factors, 0, sb, nch == 2, plan);
+    for (int32_t k = 0; k < kParts; ++k) {
+        for (int32_t ch = 0; ch < 2; ++ch) plan.loud[k][ch] = may_overload_synthesis(plan.peak_sum[k][ch]);
+    }
 }
 
 using GranuleSamples = float[kParts][2][kSubbands];
@@ -283,14 +299,14 @@ void read_granule(BitReader* reader, const FramePlan& plan, int32_t part, Granul
 // Rounds the granule to 16-bit values (those from sblimit up are 0.0, as never written) and
 // synthesises them. Stereo rounds the whole granule at once.
 void output_granule(AudioStream* stream, const GranuleSamples& samples, int32_t nch, int32_t sblimit,
-                    int16_t (&values)[kParts][2][kSubbands]) {
+                    const bool (&loud)[2], int16_t (&values)[kParts][2][kSubbands]) {
     if (nch == 2) {
         round_subband_values(reinterpret_cast<const float*>(&samples), kParts * 2 * kSubbands,
                              reinterpret_cast<int16_t*>(&values));
     } else {
         for (int32_t k = 0; k < kParts; ++k) round_subband_values(samples[k][0], kSubbands, values[k][0]);
     }
-    synthesize_subband_slots(stream, values, kParts, sblimit);
+    synthesize_subband_slots(stream, samples, values, kParts, sblimit, loud);
 }
 
 // Leaves the last granule in the stream record: its samples below sblimit, then from the start
@@ -339,7 +355,7 @@ int32_t decode_layer2(AudioStream* stream) {
     int16_t values[kParts][2][kSubbands];
     for (int32_t granule = 0; granule < kGranules; ++granule) {
         read_granule(reader, plan, granule / 4, samples);
-        output_granule(stream, samples, nch, sblimit, values);
+        output_granule(stream, samples, nch, sblimit, plan.loud[granule / 4], values);
         stream->frame.sample_count += kParts * kSubbands;
     }
     keep_last_granule(data, samples, nch, sblimit, values);

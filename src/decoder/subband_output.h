@@ -28,9 +28,18 @@ void round_subband_values(const float* samples, int32_t count, int16_t* out);
 // All 32 samples are read, whatever count is.
 void round_subband_slot(const float* samples, int32_t count, int16_t* out);
 
-// Synthesises `slots` consecutive slots (1 or 3) of values[slot][channel][subband] for every channel, channel 0 first, with
+// Whether subband samples whose magnitudes add up to at most `sum` may overload the synthesis:
+// the transform of a slot is no larger than that sum, and the margin covers the rounding to 16
+// bits and the fixed-point transform's own error.
+inline bool may_overload_synthesis(double sum) { return sum >= 32767.0 - 512.0; }
+
+// Synthesises `slots` consecutive slots (1 or 3) for every channel, channel 0 first, with
 // `count` subbands carrying data; writes nch x 32 x slots PCM samples at pcm_write_pos,
-// interleaved in stereo, and advances pcm_write_pos past them.
-void synthesize_subband_slots(AudioStream* stream, int16_t (*values)[2][32], int32_t slots, int32_t count);
+// interleaved in stereo, and advances pcm_write_pos past them. values[slot][channel] are
+// samples[slot][channel] rounded at the subband scale, and are synthesised as they are; a
+// channel that is `loud` (may_overload_synthesis of its samples) or already has headroom is
+// synthesised from samples instead, at the headroom that keeps its transform within 16 bits.
+void synthesize_subband_slots(AudioStream* stream, const float (*samples)[2][32], int16_t (*values)[2][32],
+                              int32_t slots, int32_t count, const bool (&loud)[2]);
 
 }  // namespace zau
