@@ -2,7 +2,6 @@
 // dequantised in floating point and synthesised block by block.
 #include "decoder/layer1.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "api/audio_stream.h"
@@ -59,6 +58,22 @@ constexpr double kLayerIOffsetTable[17] = {
     0.0,
 };
 
+// The largest magnitude a code of nb bits gives at scale factor 1: that of its all-ones value
+// (an invalid code), 2^nb / (2^nb - 1); 0.0 for nb = 16.
+struct PeakTable {
+    double peak[17];
+};
+
+constexpr PeakTable make_peak_table() {
+    PeakTable table{};
+    for (int32_t nb = 1; nb < 17; ++nb) {
+        table.peak[nb] = ((1 << nb) - 1) * kLayerIStepTable[nb] - kLayerIOffsetTable[nb];
+    }
+    return table;
+}
+
+constexpr PeakTable kLayerIPeakTable = make_peak_table();
+
 float dequantise(uint32_t code, int32_t nb, int32_t scalefactor) {
     return static_cast<float>((code * kLayerIStepTable[nb] - kLayerIOffsetTable[nb]) * ScalefactorTable[scalefactor]);
 }
@@ -86,15 +101,13 @@ void read_allocation_and_scalefactors(BitReader* reader, LayerIData& data, int32
 }
 
 // Per channel, whether the largest samples the frame's allocations and scale factors allow could
-// overload the synthesis. The largest magnitude of a code is that of its all-ones value.
+// overload the synthesis.
 void find_loud_channels(const LayerIData& data, int32_t nch, bool (&loud)[2]) {
     for (int32_t ch = 0; ch < 2; ++ch) {
         double sum = 0.0;
         for (int32_t sb = 0; sb < kSubbands && ch < nch; ++sb) {
             const int32_t allocation = data.allocation[ch][sb];
-            if (allocation == 0) continue;
-            const int32_t nb = allocation + 1;
-            sum += std::fabs(dequantise((uint32_t{1} << nb) - 1u, nb, data.scalefactor[ch][sb]));
+            if (allocation != 0) sum += kLayerIPeakTable.peak[allocation + 1] * ScalefactorTable[data.scalefactor[ch][sb]];
         }
         loud[ch] = may_overload_synthesis(sum);
     }

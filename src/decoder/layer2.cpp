@@ -3,7 +3,6 @@
 // floating point and synthesised three slots at a time.
 #include "decoder/layer2.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "api/audio_stream.h"
@@ -72,7 +71,7 @@ struct FramePlan {
     int32_t count;
     int32_t granule_bits;
     SampleRead reads[2 * kSubbands];
-    double peak_sum[kParts][2];
+    float peak_sum[kParts][2];
     bool loud[kParts][2];
 };
 
@@ -136,9 +135,12 @@ constexpr ClassSteps make_class_steps() {
 constexpr ClassSteps kClassSteps = make_class_steps();
 
 // The factor that scales the steps, per class and scale factor index: scalefactor / n for grouped
-// codes, scalefactor x C else, rounded to single precision.
+// codes, scalefactor x C else, rounded to single precision; and the largest sample magnitude a
+// code gives there: the factor times n - 1 in a group, times the all-ones code's step value
+// (at least |D - 1|) else.
 struct StepFactors {
     float factor[kClasses][64];
+    float peak[kClasses][64];
 };
 
 StepFactors LayerIIStepFactors;
@@ -232,16 +234,13 @@ inline void plan_read(const AllocationLayout& layout, const LayerIIData& data, c
     plan.granule_bits += read.form == CodeForm::kGroup ? read.bits : 3 * read.bits;
     read.field_mask = low_bits_mask(read.field_bits);
     read.code_mask = low_bits_mask(read.bits);
-    // The largest step magnitude a code can give: n - 1 in a group, and that of the all-ones
-    // code (at least |D - 1|) otherwise.
-    const double peak_step = read.form == CodeForm::kGroup ? entry_levels(entry) - 1
-                                                           : read.code_mask * read.step + read.d_minus_one;
     const int32_t channels = joint ? 2 : 1;
     for (int32_t c = 0; c < channels; ++c) {
         #pragma GCC unroll 3
         for (int32_t k = 0; k < kParts; ++k) {
-            read.factor[c][k] = factors.factor[quant_class][data.scalefactor[k][ch + c][sb]];
-            plan.peak_sum[k][ch + c] += std::fabs(read.factor[c][k] * peak_step);
+            const int32_t index = data.scalefactor[k][ch + c][sb];
+            read.factor[c][k] = factors.factor[quant_class][index];
+            plan.peak_sum[k][ch + c] += factors.peak[quant_class][index];
         }
     }
 }
@@ -327,10 +326,15 @@ void keep_last_granule(LayerIIData& data, const GranuleSamples& samples, int32_t
 
 void build_layer2_step_factors() {
     for (int32_t c = 0; c < kClasses; ++c) {
+        const int32_t levels = kClassLevels[c];
+        // The all-ones code of a plain class: v = 2^bits - 1, one more than the last valid code.
+        const double peak_step = class_grouped(c) ? levels - 1 : levels * kClassSteps.step[c] + QuantClassTable[c].d_minus_one;
         for (int32_t i = 0; i < 64; ++i) {
             const double scalefactor = ScalefactorTable[i];
-            LayerIIStepFactors.factor[c][i] = class_grouped(c) ? static_cast<float>(scalefactor / kClassLevels[c])
-                                                               : static_cast<float>(scalefactor * QuantClassTable[c].c);
+            const float factor = class_grouped(c) ? static_cast<float>(scalefactor / levels)
+                                                  : static_cast<float>(scalefactor * QuantClassTable[c].c);
+            LayerIIStepFactors.factor[c][i] = factor;
+            LayerIIStepFactors.peak[c][i] = static_cast<float>(factor * peak_step);
         }
     }
 }
