@@ -359,7 +359,8 @@ int32_t decode_layer2(AudioStream* stream) {
     int16_t values[kParts][2][kSubbands];
     for (int32_t granule = 0; granule < kGranules; ++granule) {
         read_granule(reader, plan, granule / 4, samples);
-        output_granule(stream, samples, nch, sblimit, plan.loud[granule / 4], values);
+        const bool loud[2] = {plan.loud[granule / 4][0], plan.loud[granule / 4][1]};
+        output_granule(stream, samples, nch, sblimit, loud, values);
         stream->frame.sample_count += kParts * kSubbands;
     }
     keep_last_granule(data, samples, nch, sblimit, values);

@@ -1,21 +1,18 @@
 #include "decoder/subband_output.h"
 
-#include <algorithm>
-#include <cmath>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include "api/audio_stream.h"
+#include "decoder/subband_headroom.h"
 #include "synthesis/polyphase.h"
 #include "synthesis/synthesis_dispatch.h"
 
 namespace zau {
 
 namespace {
-
-constexpr int32_t kMaxSlots = 3;
 
 #if defined(__SSE2__)
 
@@ -63,42 +60,6 @@ void round_values(const float* samples, int32_t count, int16_t* out) {
 }
 #endif
 
-// samples[k][ch][0..count-1] of the slots scaled by 2^-headroom and rounded by the subband rule.
-void round_scaled_slots(const float (*samples)[2][32], int32_t ch, int32_t slots, int32_t count, int32_t headroom,
-                        int16_t (*out)[kSubbands]) {
-    const float scale = std::ldexp(1.0f, -headroom);
-    for (int32_t k = 0; k < slots; ++k) {
-        for (int32_t sb = 0; sb < count; ++sb) out[k][sb] = round_subband_value(samples[k][ch][sb] * scale);
-    }
-}
-
-// Channel ch's slots at the headroom they need: the bits that bring their peak within 16 bits,
-// and more while the transform of one of them would still leave that range. The channel's
-// headroom follows (up at once, down as its history allows), and the slots are rounded and
-// synthesised at it.
-void synthesize_with_headroom(AudioStream* stream, int32_t ch, const float (*samples)[2][32], int32_t slots,
-                              int32_t count, int16_t* dest) {
-    float peak = 0.0f;
-    for (int32_t k = 0; k < slots; ++k) {
-        for (int32_t sb = 0; sb < count; ++sb) peak = std::max(peak, std::fabs(samples[k][ch][sb]));
-    }
-    int16_t scaled[kMaxSlots][kSubbands];
-    int32_t needed = headroom_for_peak(peak);
-    for (;; ++needed) {
-        round_scaled_slots(samples, ch, slots, count, needed, scaled);
-        bool fits = true;
-        for (int32_t k = 0; k < slots && fits; ++k) fits = slot_transform_fits(scaled[k], count);
-        if (fits || needed == kMaxHeadroom) break;
-    }
-    adjust_synthesis_headroom(stream, ch, needed);
-    const int32_t headroom = stream->synth_headroom[ch];
-    if (headroom != needed) round_scaled_slots(samples, ch, slots, count, headroom, scaled);
-    for (int32_t k = 0; k < slots; ++k) {
-        synthesize_slot_with_headroom(scaled[k], count, stream->synth_ring[ch], &stream->synth_offset[ch],
-                                      dest + kSubbands * k, headroom);
-    }
-}
-
 }  // namespace
 
 #if defined(__SSE2__)
@@ -125,9 +86,9 @@ void round_subband_slot(const float* samples, int32_t count, int16_t* out) {
 void synthesize_subband_slots(AudioStream* stream, const float (*samples)[2][32], int16_t (*values)[2][32],
                               int32_t slots, int32_t count, const bool (&loud)[2]) {
     const int32_t nch = stream->frame.nch == 2 ? 2 : 1;
-    const int32_t used = slots < kMaxSlots ? slots : kMaxSlots;
+    const int32_t used = slots < kMaxSubbandSlots ? slots : kMaxSubbandSlots;
     const int32_t used_count = count < 0 ? 0 : (count > kSubbands ? kSubbands : count);
-    int16_t scratch[2][kMaxSlots * kSubbands];
+    int16_t scratch[2][kMaxSubbandSlots * kSubbands];
     const SlotSynthesis fast = fastest_slot_synthesis();
     for (int32_t ch = 0; ch < nch; ++ch) {
         int16_t* dest = nch == 1 ? stream->pcm_write_pos : scratch[ch];

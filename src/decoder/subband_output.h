@@ -7,6 +7,9 @@ struct AudioStream;
 
 namespace zau {
 
+// Slots synthesised in one call: 1 in Layer I, 3 in Layer II.
+constexpr int32_t kMaxSubbandSlots = 3;
+
 // Nearest integer, ties to even; a value outside -32768..32767 becomes -32768. Written with a
 // truncating conversion so that it does not depend on the floating-point rounding mode.
 inline int16_t round_subband_value(float value) {
