@@ -1,6 +1,5 @@
 #include "decoder/subband_output.h"
 
-
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
