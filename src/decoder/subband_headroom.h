@@ -8,6 +8,10 @@ struct AudioStream;
 
 namespace zau {
 
+// Whether the magnitudes of a slot's 32 16-bit values add up to a quiet sum
+// (may_overload_synthesis): such a slot cannot overload the synthesis.
+bool quiet_slot(const int16_t* values);
+
 // Channel ch's slots samples[0..slots-1][ch][0..count-1] (slots at most kMaxSubbandSlots, count
 // at most 32), synthesised into dest (32 PCM samples per slot) at the headroom they need: the
 // bits that bring their peak within 16 bits, and more while the transform of one of them would

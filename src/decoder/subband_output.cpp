@@ -91,11 +91,14 @@ void synthesize_subband_slots(AudioStream* stream, const float (*samples)[2][32]
     const SlotSynthesis fast = fastest_slot_synthesis();
     for (int32_t ch = 0; ch < nch; ++ch) {
         int16_t* dest = nch == 1 ? stream->pcm_write_pos : scratch[ch];
-        if (loud[ch] || stream->synth_headroom[ch] != 0) {
+        // A channel without headroom goes straight to the fastest synthesis unless it is loud and
+        // one of its slots is not quiet.
+        bool plain = stream->synth_headroom[ch] == 0;
+        for (int32_t k = 0; k < used && plain && loud[ch]; ++k) plain = quiet_slot(values[k][ch]);
+        if (!plain) {
             synthesize_with_headroom(stream, ch, samples, used, used_count, dest);
             continue;
         }
-        // A quiet channel without headroom goes straight to the fastest synthesis.
         for (int32_t k = 0; k < used; ++k) {
             fast(values[k][ch], count, stream->synth_ring[ch], &stream->synth_offset[ch], dest + kSubbands * k);
         }

@@ -201,12 +201,8 @@ int32_t synthesize_granule(AudioStream* stream) {
         int32_t* offset = &stream->synth_offset[ch];
         for (int32_t t = 0; t < kSlotsPerGranule; ++t) {
             // The hybrid filterbank already wrote the granule at the channel's headroom.
-            int16_t* samples = stream->hybrid_out[ch][t];
-            if (headroom == 0) {
-                fast(samples, stream->subband_count[ch], ring, offset, dest + kSubbands * t);
-            } else {
-                synthesize_slot_with_headroom(samples, stream->subband_count[ch], ring, offset, dest + kSubbands * t, headroom);
-            }
+            synthesize_slot_at_headroom(fast, stream->hybrid_out[ch][t], stream->subband_count[ch], ring, offset,
+                                        dest + kSubbands * t, headroom);
         }
     }
     if (nch == 2) interleave_stereo(stream->stereo_scratch[0], stream->stereo_scratch[1], stream->pcm_write_pos, kGranuleLines);
