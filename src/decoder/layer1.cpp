@@ -61,13 +61,13 @@ constexpr double kLayerIOffsetTable[17] = {
 // The largest magnitude a code of nb bits gives at scale factor 1: that of its all-ones value
 // (an invalid code), 2^nb / (2^nb - 1); 0.0 for nb = 16.
 struct PeakTable {
-    double peak[17];
+    float peak[17];
 };
 
 constexpr PeakTable make_peak_table() {
     PeakTable table{};
     for (int32_t nb = 1; nb < 17; ++nb) {
-        table.peak[nb] = ((1 << nb) - 1) * kLayerIStepTable[nb] - kLayerIOffsetTable[nb];
+        table.peak[nb] = static_cast<float>(((1 << nb) - 1) * kLayerIStepTable[nb] - kLayerIOffsetTable[nb]);
     }
     return table;
 }
@@ -86,31 +86,27 @@ float read_sample(BitReader* reader, const LayerIData& data, int32_t ch, int32_t
     return dequantise(bits_get(reader, nb), nb, data.scalefactor[ch][sb]);
 }
 
-void read_allocation_and_scalefactors(BitReader* reader, LayerIData& data, int32_t nch, int32_t bound) {
+// Reads the bit allocation and the scale factors, and tells per channel whether the largest
+// samples they allow could overload the synthesis.
+void read_allocation_and_scalefactors(BitReader* reader, LayerIData& data, int32_t nch, int32_t bound,
+                                      bool (&loud)[2]) {
     for (int32_t sb = 0; sb < bound; ++sb) {
         for (int32_t ch = 0; ch < nch; ++ch) data.allocation[ch][sb] = static_cast<int32_t>(bits_get(reader, 4));
     }
     for (int32_t sb = bound; sb < kSubbands; ++sb) {
         data.allocation[0][sb] = data.allocation[1][sb] = static_cast<int32_t>(bits_get(reader, 4));
     }
+    float peak_sum[2] = {0.0f, 0.0f};
     for (int32_t sb = 0; sb < kSubbands; ++sb) {
         for (int32_t ch = 0; ch < nch; ++ch) {
-            if (data.allocation[ch][sb] != 0) data.scalefactor[ch][sb] = static_cast<int32_t>(bits_get(reader, 6));
-        }
-    }
-}
-
-// Per channel, whether the largest samples the frame's allocations and scale factors allow could
-// overload the synthesis.
-void find_loud_channels(const LayerIData& data, int32_t nch, bool (&loud)[2]) {
-    for (int32_t ch = 0; ch < 2; ++ch) {
-        double sum = 0.0;
-        for (int32_t sb = 0; sb < kSubbands && ch < nch; ++sb) {
             const int32_t allocation = data.allocation[ch][sb];
-            if (allocation != 0) sum += kLayerIPeakTable.peak[allocation + 1] * ScalefactorTable[data.scalefactor[ch][sb]];
+            if (allocation == 0) continue;
+            const int32_t index = static_cast<int32_t>(bits_get(reader, 6));
+            data.scalefactor[ch][sb] = index;
+            peak_sum[ch] += kLayerIPeakTable.peak[allocation + 1] * ScalefactorTable[index];
         }
-        loud[ch] = may_overload_synthesis(sum);
     }
+    for (int32_t ch = 0; ch < 2; ++ch) loud[ch] = may_overload_synthesis(peak_sum[ch]);
 }
 
 void read_block(BitReader* reader, LayerIData& data, int32_t nch, int32_t bound) {
@@ -144,9 +140,8 @@ int32_t decode_layer1(AudioStream* stream) {
     const int32_t header_bound = stream->header.bound;
     const int32_t bound = nch == 1 || header_bound < 0 ? 0 : (header_bound > kSubbands ? kSubbands : header_bound);
 
-    read_allocation_and_scalefactors(reader, data, nch, bound);
     bool loud[2];
-    find_loud_channels(data, nch, loud);
+    read_allocation_and_scalefactors(reader, data, nch, bound, loud);
     for (int32_t block = 0; block < kBlocks; ++block) {
         read_block(reader, data, nch, bound);
         output_block(stream, loud);

@@ -30,6 +30,13 @@ bool quiet_slot(const int16_t* values) {
     return !may_overload_synthesis(sum);
 }
 
+bool quiet_slots(const int16_t (*values)[2][32], int32_t ch, int32_t slots) {
+    for (int32_t k = 0; k < slots; ++k) {
+        if (!quiet_slot(values[k][ch])) return false;
+    }
+    return true;
+}
+
 void synthesize_with_headroom(AudioStream* stream, int32_t ch, const float (*samples)[2][32], int32_t slots,
                               int32_t count, int16_t* dest) {
     float peak = 0.0f;

@@ -12,6 +12,9 @@ namespace zau {
 // (may_overload_synthesis): such a slot cannot overload the synthesis.
 bool quiet_slot(const int16_t* values);
 
+// Whether every one of the slots values[0..slots-1][ch] is quiet.
+bool quiet_slots(const int16_t (*values)[2][32], int32_t ch, int32_t slots);
+
 // Channel ch's slots samples[0..slots-1][ch][0..count-1] (slots at most kMaxSubbandSlots, count
 // at most 32), synthesised into dest (32 PCM samples per slot) at the headroom they need: the
 // bits that bring their peak within 16 bits, and more while the transform of one of them would

@@ -93,8 +93,7 @@ void synthesize_subband_slots(AudioStream* stream, const float (*samples)[2][32]
         int16_t* dest = nch == 1 ? stream->pcm_write_pos : scratch[ch];
         // A channel without headroom goes straight to the fastest synthesis unless it is loud and
         // one of its slots is not quiet.
-        bool plain = stream->synth_headroom[ch] == 0;
-        for (int32_t k = 0; k < used && plain && loud[ch]; ++k) plain = quiet_slot(values[k][ch]);
+        const bool plain = stream->synth_headroom[ch] == 0 && (!loud[ch] || quiet_slots(values, ch, used));
         if (!plain) {
             synthesize_with_headroom(stream, ch, samples, used, used_count, dest);
             continue;
