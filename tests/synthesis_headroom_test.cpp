@@ -3,12 +3,14 @@
 // reproduced instead of held at the limit.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <random>
 
 #include "api/audio_stream.h"
 #include "decoder/decoder_setup.h"
+#include "decoder/subband_output.h"
 #include "synthesis/polyphase.h"
 
 using namespace zau;
@@ -56,6 +58,38 @@ TEST_F(Headroom, AdjustingScalesTheHistoryBothWays) {
     EXPECT_EQ(stream.synth_headroom[0], 1) << "lowered only as far as the history still fits";
     adjust_synthesis_headroom(&stream, 0, 99);
     EXPECT_EQ(stream.synth_headroom[0], kMaxHeadroom);
+}
+
+// For every k, the slot whose signs follow cos((2n + 1) k pi / 64) drives transform value k to
+// its largest magnitude for the sum of the slot's magnitudes. Below the quiet sum of Layers I
+// and II no such slot leaves the 16-bit range; a little above full scale every one does.
+TEST_F(Headroom, TransformFitsExactlyWhileTheSlotIsQuiet) {
+    const double pi = std::acos(-1.0);
+    for (int k = 0; k < 32; ++k) {
+        double cos_sum = 0.0;
+        for (int n = 0; n < 32; ++n) cos_sum += std::fabs(std::cos((2 * n + 1) * k * pi / 64));
+        for (const bool negative : {false, true}) {
+            // quiet: the slot's magnitudes add up to just below the quiet sum; loud: transform value
+            // k is about 33300.
+            for (const double magnitude_sum : {32767.0 - 513.0, 33300.0 * 32.0 / cos_sum}) {
+                const int16_t m = static_cast<int16_t>(magnitude_sum / 32.0);
+                int16_t x[32];
+                for (int n = 0; n < 32; ++n) {
+                    const bool positive = (std::cos((2 * n + 1) * k * pi / 64) >= 0) != negative;
+                    x[n] = static_cast<int16_t>(positive ? m : -m);
+                }
+                const bool quiet = !may_overload_synthesis(32.0 * m);
+                EXPECT_EQ(slot_transform_fits(x, 32), quiet) << "k " << k << " magnitude " << m;
+            }
+        }
+    }
+}
+
+TEST_F(Headroom, TransformCheckTakesOnlyTheLeadingSubbands) {
+    int16_t x[32];
+    for (int16_t& v : x) v = 2000;  // 64000 in all: beyond the range at k = 0
+    EXPECT_FALSE(slot_transform_fits(x, 32));
+    EXPECT_TRUE(slot_transform_fits(x, 8)) << "the rest counts as 0";
 }
 
 }  // namespace

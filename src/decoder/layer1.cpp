@@ -58,6 +58,22 @@ constexpr double kLayerIOffsetTable[17] = {
     0.0,
 };
 
+// The largest magnitude a code of nb bits gives at scale factor 1: that of its all-ones value
+// (an invalid code), 2^nb / (2^nb - 1); 0.0 for nb = 16.
+struct PeakTable {
+    float peak[17];
+};
+
+constexpr PeakTable make_peak_table() {
+    PeakTable table{};
+    for (int32_t nb = 1; nb < 17; ++nb) {
+        table.peak[nb] = static_cast<float>(((1 << nb) - 1) * kLayerIStepTable[nb] - kLayerIOffsetTable[nb]);
+    }
+    return table;
+}
+
+constexpr PeakTable kLayerIPeakTable = make_peak_table();
+
 float dequantise(uint32_t code, int32_t nb, int32_t scalefactor) {
     return static_cast<float>((code * kLayerIStepTable[nb] - kLayerIOffsetTable[nb]) * ScalefactorTable[scalefactor]);
 }
@@ -70,18 +86,27 @@ float read_sample(BitReader* reader, const LayerIData& data, int32_t ch, int32_t
     return dequantise(bits_get(reader, nb), nb, data.scalefactor[ch][sb]);
 }
 
-void read_allocation_and_scalefactors(BitReader* reader, LayerIData& data, int32_t nch, int32_t bound) {
+// Reads the bit allocation and the scale factors, and tells per channel whether the largest
+// samples they allow could overload the synthesis.
+void read_allocation_and_scalefactors(BitReader* reader, LayerIData& data, int32_t nch, int32_t bound,
+                                      bool (&loud)[2]) {
     for (int32_t sb = 0; sb < bound; ++sb) {
         for (int32_t ch = 0; ch < nch; ++ch) data.allocation[ch][sb] = static_cast<int32_t>(bits_get(reader, 4));
     }
     for (int32_t sb = bound; sb < kSubbands; ++sb) {
         data.allocation[0][sb] = data.allocation[1][sb] = static_cast<int32_t>(bits_get(reader, 4));
     }
+    float peak_sum[2] = {0.0f, 0.0f};
     for (int32_t sb = 0; sb < kSubbands; ++sb) {
         for (int32_t ch = 0; ch < nch; ++ch) {
-            if (data.allocation[ch][sb] != 0) data.scalefactor[ch][sb] = static_cast<int32_t>(bits_get(reader, 6));
+            const int32_t allocation = data.allocation[ch][sb];
+            if (allocation == 0) continue;
+            const int32_t index = static_cast<int32_t>(bits_get(reader, 6));
+            data.scalefactor[ch][sb] = index;
+            peak_sum[ch] += kLayerIPeakTable.peak[allocation + 1] * ScalefactorTable[index];
         }
     }
+    for (int32_t ch = 0; ch < 2; ++ch) loud[ch] = may_overload_synthesis(peak_sum[ch]);
 }
 
 void read_block(BitReader* reader, LayerIData& data, int32_t nch, int32_t bound) {
@@ -115,23 +140,24 @@ int32_t decode_layer1(AudioStream* stream) {
     const int32_t header_bound = stream->header.bound;
     const int32_t bound = nch == 1 || header_bound < 0 ? 0 : (header_bound > kSubbands ? kSubbands : header_bound);
 
-    read_allocation_and_scalefactors(reader, data, nch, bound);
+    bool loud[2];
+    read_allocation_and_scalefactors(reader, data, nch, bound, loud);
     for (int32_t block = 0; block < kBlocks; ++block) {
         read_block(reader, data, nch, bound);
-        output_block(stream);
+        output_block(stream, loud);
         stream->frame.sample_count += kSubbands;
     }
     return 0;
 }
 
-void output_block(AudioStream* stream) {
+void output_block(AudioStream* stream, const bool (&loud)[2]) {
     LayerIData& data = stream->layer1;
     const int32_t nch = stream->frame.nch == 2 ? 2 : 1;
     int16_t values[1][2][kSubbands];
     for (int32_t ch = 0; ch < nch; ++ch) round_subband_slot(data.sample[ch], kSubbands, values[0][ch]);
+    synthesize_subband_slots(stream, &data.sample, values, 1, kSubbands, loud);
     // The block's 16-bit values replace the start of the sample array, channel c from byte 64c.
     std::memcpy(data.sample, values[0], sizeof values[0][0] * nch);
-    synthesize_subband_slots(stream, values, 1, kSubbands);
 }
 
 }  // namespace zau

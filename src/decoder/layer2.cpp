@@ -64,11 +64,15 @@ struct SampleRead {
     double factor[2][kParts];
 };
 
-// Every read of a granule in bitstream order: at most one per channel and subband.
+// Every read of a granule in bitstream order: at most one per channel and subband; and per part
+// and channel, the sum of the largest sample magnitudes its codes allow, and whether that sum
+// may overload the synthesis.
 struct FramePlan {
     int32_t count;
     int32_t granule_bits;
     SampleRead reads[2 * kSubbands];
+    float peak_sum[kParts][2];
+    bool loud[kParts][2];
 };
 
 // The three samples of one subband before scaling: (v x t + (D - 1)) for plain codes,
@@ -131,9 +135,12 @@ constexpr ClassSteps make_class_steps() {
 constexpr ClassSteps kClassSteps = make_class_steps();
 
 // The factor that scales the steps, per class and scale factor index: scalefactor / n for grouped
-// codes, scalefactor x C else, rounded to single precision.
+// codes, scalefactor x C else, rounded to single precision; and the largest sample magnitude a
+// code gives there: the factor times n - 1 in a group, times the all-ones code's step value
+// (at least |D - 1|) else.
 struct StepFactors {
     float factor[kClasses][64];
+    float peak[kClasses][64];
 };
 
 StepFactors LayerIIStepFactors;
@@ -230,7 +237,11 @@ inline void plan_read(const AllocationLayout& layout, const LayerIIData& data, c
     const int32_t channels = joint ? 2 : 1;
     for (int32_t c = 0; c < channels; ++c) {
         #pragma GCC unroll 3
-        for (int32_t k = 0; k < kParts; ++k) read.factor[c][k] = factors.factor[quant_class][data.scalefactor[k][ch + c][sb]];
+        for (int32_t k = 0; k < kParts; ++k) {
+            const int32_t index = data.scalefactor[k][ch + c][sb];
+            read.factor[c][k] = factors.factor[quant_class][index];
+            plan.peak_sum[k][ch + c] += factors.peak[quant_class][index];
+        }
     }
 }
 
@@ -238,10 +249,14 @@ void plan_frame(const AllocationLayout& layout, const LayerIIData& data, int32_t
     const StepFactors& factors = LayerIIStepFactors;
     plan.count = 0;
     plan.granule_bits = 0;
+    std::memset(plan.peak_sum, 0, sizeof plan.peak_sum);
     for (int32_t sb = 0; sb < bound; ++sb) {
         for (int32_t ch = 0; ch < nch; ++ch) plan_read(layout, data, factors, ch, sb, false, plan);
     }
     for (int32_t sb = bound; sb < layout.sblimit; ++sb) plan_read(layout, data, factors, 0, sb, nch == 2, plan);
+    for (int32_t k = 0; k < kParts; ++k) {
+        for (int32_t ch = 0; ch < 2; ++ch) plan.loud[k][ch] = may_overload_synthesis(plan.peak_sum[k][ch]);
+    }
 }
 
 using GranuleSamples = float[kParts][2][kSubbands];
@@ -283,14 +298,14 @@ void read_granule(BitReader* reader, const FramePlan& plan, int32_t part, Granul
 // Rounds the granule to 16-bit values (those from sblimit up are 0.0, as never written) and
 // synthesises them. Stereo rounds the whole granule at once.
 void output_granule(AudioStream* stream, const GranuleSamples& samples, int32_t nch, int32_t sblimit,
-                    int16_t (&values)[kParts][2][kSubbands]) {
+                    const bool (&loud)[2], int16_t (&values)[kParts][2][kSubbands]) {
     if (nch == 2) {
         round_subband_values(reinterpret_cast<const float*>(&samples), kParts * 2 * kSubbands,
                              reinterpret_cast<int16_t*>(&values));
     } else {
         for (int32_t k = 0; k < kParts; ++k) round_subband_values(samples[k][0], kSubbands, values[k][0]);
     }
-    synthesize_subband_slots(stream, values, kParts, sblimit);
+    synthesize_subband_slots(stream, samples, values, kParts, sblimit, loud);
 }
 
 // Leaves the last granule in the stream record: its samples below sblimit, then from the start
@@ -311,10 +326,15 @@ void keep_last_granule(LayerIIData& data, const GranuleSamples& samples, int32_t
 
 void build_layer2_step_factors() {
     for (int32_t c = 0; c < kClasses; ++c) {
+        const int32_t levels = kClassLevels[c];
+        // The all-ones code of a plain class: v = 2^bits - 1, one more than the last valid code.
+        const double peak_step = class_grouped(c) ? levels - 1 : levels * kClassSteps.step[c] + QuantClassTable[c].d_minus_one;
         for (int32_t i = 0; i < 64; ++i) {
             const double scalefactor = ScalefactorTable[i];
-            LayerIIStepFactors.factor[c][i] = class_grouped(c) ? static_cast<float>(scalefactor / kClassLevels[c])
-                                                               : static_cast<float>(scalefactor * QuantClassTable[c].c);
+            const float factor = class_grouped(c) ? static_cast<float>(scalefactor / levels)
+                                                  : static_cast<float>(scalefactor * QuantClassTable[c].c);
+            LayerIIStepFactors.factor[c][i] = factor;
+            LayerIIStepFactors.peak[c][i] = static_cast<float>(factor * peak_step);
         }
     }
 }
@@ -339,7 +359,8 @@ int32_t decode_layer2(AudioStream* stream) {
     int16_t values[kParts][2][kSubbands];
     for (int32_t granule = 0; granule < kGranules; ++granule) {
         read_granule(reader, plan, granule / 4, samples);
-        output_granule(stream, samples, nch, sblimit, values);
+        const bool loud[2] = {plan.loud[granule / 4][0], plan.loud[granule / 4][1]};
+        output_granule(stream, samples, nch, sblimit, loud, values);
         stream->frame.sample_count += kParts * kSubbands;
     }
     keep_last_granule(data, samples, nch, sblimit, values);

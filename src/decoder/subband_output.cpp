@@ -5,14 +5,13 @@
 #endif
 
 #include "api/audio_stream.h"
+#include "decoder/subband_headroom.h"
 #include "synthesis/polyphase.h"
 #include "synthesis/synthesis_dispatch.h"
 
 namespace zau {
 
 namespace {
-
-constexpr int32_t kMaxSlots = 3;
 
 #if defined(__SSE2__)
 
@@ -83,21 +82,24 @@ void round_subband_slot(const float* samples, int32_t count, int16_t* out) {
     for (int32_t sb = count < 0 ? 0 : count; sb < kSubbands; ++sb) out[sb] = 0;
 }
 
-void synthesize_subband_slots(AudioStream* stream, int16_t (*values)[2][32], int32_t slots, int32_t count) {
+void synthesize_subband_slots(AudioStream* stream, const float (*samples)[2][32], int16_t (*values)[2][32],
+                              int32_t slots, int32_t count, const bool (&loud)[2]) {
     const int32_t nch = stream->frame.nch == 2 ? 2 : 1;
-    const int32_t used = slots < kMaxSlots ? slots : kMaxSlots;
-    int16_t scratch[2][kMaxSlots * kSubbands];
+    const int32_t used = slots < kMaxSubbandSlots ? slots : kMaxSubbandSlots;
+    const int32_t used_count = count < 0 ? 0 : (count > kSubbands ? kSubbands : count);
+    int16_t scratch[2][kMaxSubbandSlots * kSubbands];
     const SlotSynthesis fast = fastest_slot_synthesis();
     for (int32_t ch = 0; ch < nch; ++ch) {
         int16_t* dest = nch == 1 ? stream->pcm_write_pos : scratch[ch];
-        // A channel without headroom goes straight to the fastest synthesis.
-        const bool plain = stream->synth_headroom[ch] == 0;
+        // A channel without headroom goes straight to the fastest synthesis unless it is loud and
+        // one of its slots is not quiet.
+        const bool plain = stream->synth_headroom[ch] == 0 && (!loud[ch] || quiet_slots(values, ch, used));
+        if (!plain) {
+            synthesize_with_headroom(stream, ch, samples, used, used_count, dest);
+            continue;
+        }
         for (int32_t k = 0; k < used; ++k) {
-            if (plain) {
-                fast(values[k][ch], count, stream->synth_ring[ch], &stream->synth_offset[ch], dest + kSubbands * k);
-            } else {
-                synthesize_channel_slot(stream, ch, values[k][ch], count, dest + kSubbands * k);
-            }
+            fast(values[k][ch], count, stream->synth_ring[ch], &stream->synth_offset[ch], dest + kSubbands * k);
         }
     }
     if (nch == 2) interleave_stereo(scratch[0], scratch[1], stream->pcm_write_pos, used * kSubbands);

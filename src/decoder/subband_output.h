@@ -7,6 +7,9 @@ struct AudioStream;
 
 namespace zau {
 
+// Slots synthesised in one call: 1 in Layer I, 3 in Layer II.
+constexpr int32_t kMaxSubbandSlots = 3;
+
 // Nearest integer, ties to even; a value outside -32768..32767 becomes -32768. Written with a
 // truncating conversion so that it does not depend on the floating-point rounding mode.
 inline int16_t round_subband_value(float value) {
@@ -28,9 +31,19 @@ void round_subband_values(const float* samples, int32_t count, int16_t* out);
 // All 32 samples are read, whatever count is.
 void round_subband_slot(const float* samples, int32_t count, int16_t* out);
 
-// Synthesises `slots` consecutive slots (1 or 3) of values[slot][channel][subband] for every channel, channel 0 first, with
+// Whether subband samples whose magnitudes add up to at most `sum` may overload the synthesis:
+// the transform of a slot is no larger than that sum, and the margin covers the rounding to 16
+// bits and the fixed-point transform's own error.
+inline bool may_overload_synthesis(double sum) { return sum >= 32767.0 - 512.0; }
+
+// Synthesises `slots` consecutive slots (1 or 3) for every channel, channel 0 first, with
 // `count` subbands carrying data; writes nch x 32 x slots PCM samples at pcm_write_pos,
-// interleaved in stereo, and advances pcm_write_pos past them.
-void synthesize_subband_slots(AudioStream* stream, int16_t (*values)[2][32], int32_t slots, int32_t count);
+// interleaved in stereo, and advances pcm_write_pos past them. values[slot][channel] are all 32
+// of samples[slot][channel] rounded at the subband scale, and are synthesised as they are; a
+// channel that already has headroom, or is `loud` (may_overload_synthesis of the largest
+// samples its codes allow) with a slot that is not quiet, is synthesised from samples instead,
+// at the headroom that keeps its transforms within 16 bits.
+void synthesize_subband_slots(AudioStream* stream, const float (*samples)[2][32], int16_t (*values)[2][32],
+                              int32_t slots, int32_t count, const bool (&loud)[2]);
 
 }  // namespace zau

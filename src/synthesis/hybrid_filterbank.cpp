@@ -132,12 +132,7 @@ int32_t needed_headroom(const GranuleSlots& slots, int32_t count) {
         for (int32_t sb = 0; sb < count; ++sb) peak = std::max(peak, std::fabs(slots[n][sb]));
     }
 #endif
-    int32_t headroom = 0;
-    while (headroom < kMaxHeadroom && peak >= 32767.5f) {
-        peak *= 0.5f;
-        ++headroom;
-    }
-    return headroom;
+    return headroom_for_peak(peak);
 }
 
 #if !defined(__SSE2__)

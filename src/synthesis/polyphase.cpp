@@ -40,13 +40,14 @@ void matrix_product(const int32_t* g, const int16_t (*matrix)[8], int64_t* out) 
     }
 }
 
-// Y[k] = -(sum over n of x[n] cos((2n + 1) k pi / 64)), k = 0..31, on the input's scale.
+// Y[k] = -(sum over n of x[n] cos((2n + 1) k pi / 64)), k = 0..31, on the input's scale, before
+// it is held to 16 bits.
 // The butterflies keep their values in 32 bits: the stage-1 scaling by up to 10.19 (i = 15)
 // and the stage-2 sums exceed 16 bits for loud high subbands, where wrapping or saturating
 // them would ruin the slot. When every intermediate value fits in 16 bits (almost every slot),
 // the results are those of 16-bit butterflies with 16-bit pairwise multiply-adds; a SIMD
 // variant computes those and repeats the rare slot that does not fit in this wide form.
-void negated_dct32(const int16_t* x, int16_t* y) {
+void negated_dct32_wide(const int16_t* x, int64_t* y) {
     int32_t b[16], bp[16];
     for (int32_t i = 0; i < 16; ++i) {
         b[i] = x[i] + x[31 - i];
@@ -72,11 +73,18 @@ void negated_dct32(const int16_t* x, int16_t* y) {
     ae[8] = 0;
 
     for (int32_t m = 0; m < 8; ++m) {
-        y[4 * m] = sat16((ac[m] + 256) >> 9);
-        y[4 * m + 1] = sat16((ae[m] + af[m] + 256) >> 9);
-        y[4 * m + 2] = sat16((ad[m] + 256) >> 9);
-        y[4 * m + 3] = sat16((ae[m + 1] + af[m] + 256) >> 9);
+        y[4 * m] = (ac[m] + 256) >> 9;
+        y[4 * m + 1] = (ae[m] + af[m] + 256) >> 9;
+        y[4 * m + 2] = (ad[m] + 256) >> 9;
+        y[4 * m + 3] = (ae[m + 1] + af[m] + 256) >> 9;
     }
+}
+
+// The same held to 16 bits.
+void negated_dct32(const int16_t* x, int16_t* y) {
+    int64_t wide[32];
+    negated_dct32_wide(x, wide);
+    for (int32_t k = 0; k < 32; ++k) y[k] = sat16(wide[k]);
 }
 
 // The standard's V[i] = sum over k of cos((16 + i)(2k + 1) pi / 64) x[k], from Y.
@@ -121,14 +129,25 @@ void synthesize_slot(int16_t* samples, int32_t count, int16_t* ring, int32_t* of
     synthesize_slot_with_headroom(samples, count, ring, offset, out, 0);
 }
 
-void synthesize_channel_slot(AudioStream* stream, int32_t ch, int16_t* samples, int32_t count, int16_t* out) {
-    const int32_t headroom = stream->synth_headroom[ch];
-    if (headroom == 0) {
-        fastest_slot_synthesis()(samples, count, stream->synth_ring[ch], &stream->synth_offset[ch], out);
-        return;
+bool slot_transform_fits(const int16_t* samples, int32_t count) {
+    int16_t x[kSubbands] = {};
+    for (int32_t sb = 0; sb < count && sb < kSubbands; ++sb) x[sb] = samples[sb];
+    int64_t y[32];
+    negated_dct32_wide(x, y);
+    // -32768 is left out too: the V vector negates some of the values.
+    for (const int64_t v : y) {
+        if (v < -32767 || v > 32767) return false;
     }
-    for (int32_t sb = 0; sb < count && sb < kSubbands; ++sb) samples[sb] = static_cast<int16_t>(samples[sb] >> headroom);
-    synthesize_slot_with_headroom(samples, count, stream->synth_ring[ch], &stream->synth_offset[ch], out, headroom);
+    return true;
+}
+
+int32_t headroom_for_peak(float peak) {
+    int32_t headroom = 0;
+    while (headroom < kMaxHeadroom && peak >= 32767.5f) {
+        peak *= 0.5f;
+        ++headroom;
+    }
+    return headroom;
 }
 
 void adjust_synthesis_headroom(AudioStream* stream, int32_t ch, int32_t headroom) {
@@ -182,12 +201,8 @@ int32_t synthesize_granule(AudioStream* stream) {
         int32_t* offset = &stream->synth_offset[ch];
         for (int32_t t = 0; t < kSlotsPerGranule; ++t) {
             // The hybrid filterbank already wrote the granule at the channel's headroom.
-            int16_t* samples = stream->hybrid_out[ch][t];
-            if (headroom == 0) {
-                fast(samples, stream->subband_count[ch], ring, offset, dest + kSubbands * t);
-            } else {
-                synthesize_slot_with_headroom(samples, stream->subband_count[ch], ring, offset, dest + kSubbands * t, headroom);
-            }
+            synthesize_slot_at_headroom(fast, stream->hybrid_out[ch][t], stream->subband_count[ch], ring, offset,
+                                        dest + kSubbands * t, headroom);
         }
     }
     if (nch == 2) interleave_stereo(stream->stereo_scratch[0], stream->stereo_scratch[1], stream->pcm_write_pos, kGranuleLines);

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "synthesis/synthesis_dispatch.h"
+
 struct AudioStream;
 
 namespace zau {
@@ -21,11 +23,25 @@ void synthesize_slot(int16_t* samples, int32_t count, int16_t* ring, int32_t* of
 void synthesize_slot_with_headroom(int16_t* samples, int32_t count, int16_t* ring, int32_t* offset, int16_t* out,
                                    int32_t headroom);
 
-// One slot of channel ch of the stream, at the channel's headroom: samples are on the subband
-// scale and are scaled down to the channel's headroom first when it is not 0.
-void synthesize_channel_slot(AudioStream* stream, int32_t ch, int16_t* samples, int32_t count, int16_t* out);
-
 constexpr int32_t kMaxHeadroom = 12;
+
+// One slot of a channel whose synthesis runs `headroom` bits low, the samples on that scale: the
+// fastest variant `fast` at headroom 0 (the same output), the plain code with the headroom else.
+inline void synthesize_slot_at_headroom(SlotSynthesis fast, int16_t* samples, int32_t count, int16_t* ring,
+                                        int32_t* offset, int16_t* out, int32_t headroom) {
+    if (headroom == 0) {
+        fast(samples, count, ring, offset, out);
+    } else {
+        synthesize_slot_with_headroom(samples, count, ring, offset, out, headroom);
+    }
+}
+
+// Whether the slot's transform (samples[0..count-1], the rest taken as 0) stays within 16 bits,
+// so that only the output of its synthesis can be held at the limits.
+bool slot_transform_fits(const int16_t* samples, int32_t count);
+
+// The headroom (bits, 0..kMaxHeadroom) that brings a peak magnitude within the 16-bit range.
+int32_t headroom_for_peak(float peak);
 
 // Moves channel ch's headroom towards `headroom` bits, scaling its history to match: up at
 // once, down as far as the history still fits in 16 bits.

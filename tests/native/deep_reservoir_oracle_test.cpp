@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "native/mpg123_oracle.h"
+#include "native/oracle_match.h"
 #include "support/test_support.h"
 
 using namespace zau_test;
@@ -38,13 +38,10 @@ TEST_P(DeepReservoirOracle, MatchesLibmpg123) {
     EXPECT_EQ(scan.channels, f.channels);
     EXPECT_EQ(scan.bitrate, 8000);
 
-    const Difference d = difference_from_mpg123(bytes, f.name);
-    ASSERT_GT(d.compared, 0u);
-    EXPECT_LE(d.rms, kLimitedAccuracyRms);
+    const std::vector<int16_t> whole = expect_matches_mpg123(bytes, f.name).ours.pcm;
 
     // Short reads move the frames the reservoir crosses into the window's history at every
     // refill; the samples stay the same.
-    const std::vector<int16_t> whole = decode_all(bytes).pcm;
     for (int32_t chunk : {1, 37, 500}) {
         SCOPED_TRACE(chunk);
         EXPECT_EQ(decode_all(bytes, chunk).pcm, whole);

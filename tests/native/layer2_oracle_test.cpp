@@ -3,18 +3,13 @@
 // difference within the limited-accuracy bound.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
-#include <vector>
 
-#include "native/mpg123_oracle.h"
-#include "support/test_support.h"
+#include "native/oracle_match.h"
 
 using namespace zau_test;
 
 namespace {
-
-constexpr double kLimitedAccuracyRms = 4.62;
 
 struct Fixture {
     const char* name;
@@ -43,22 +38,9 @@ TEST_P(Layer2Oracle, MatchesLibmpg123) {
     EXPECT_EQ((bytes[1] & 1) == 0, f.crc);
     EXPECT_EQ(bytes[3] >> 6, f.mode);
 
-    const Decoded ours = decode_all(bytes);
-    EXPECT_EQ(ours.end_code, ZAU_ERR_END_OF_DATA);
-    EXPECT_EQ(ours.frames, count_complete_frames(bytes));
-    EXPECT_EQ(ours.sampling_rate, f.rate);
-    EXPECT_EQ(ours.nch, f.mode == 3 ? 1 : 2);
-
-    const Mpg123Output oracle = decode_with_mpg123(bytes);
-    ASSERT_FALSE(oracle.pcm.empty()) << "libmpg123 decoded nothing";
-    EXPECT_EQ(oracle.channels, ours.nch);
-    EXPECT_EQ(oracle.rate, f.rate);
-    EXPECT_EQ(oracle.pcm.size(), ours.pcm.size());
-
-    const Difference d = compare_pcm(ours.pcm.data(), ours.pcm.size(), oracle.pcm.data(), oracle.pcm.size());
-    std::printf("%-20s frames %4d  rms %6.3f  max %5d\n", f.name, ours.frames, d.rms, d.max_abs);
-    ASSERT_GT(d.compared, 0u);
-    EXPECT_LE(d.rms, kLimitedAccuracyRms);
+    const OracleMatch match = expect_matches_mpg123(bytes, f.name);
+    EXPECT_EQ(match.ours.sampling_rate, f.rate);
+    EXPECT_EQ(match.ours.nch, f.mode == 3 ? 1 : 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, Layer2Oracle, ::testing::ValuesIn(kFixtures),

@@ -4,10 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
-#include "native/mpg123_oracle.h"
-#include "support/test_support.h"
+#include "native/oracle_match.h"
 
 using namespace zau_test;
 
@@ -20,9 +18,7 @@ TEST(Layer3Oracle, BenchmarkFilesMatchLibmpg123) {
     ASSERT_FALSE(names.empty()) << "no Layer III file in " << dir;
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
-        const Difference d = difference_from_mpg123(read_file(dir + "/" + name + ".mp3"), name);
-        ASSERT_GT(d.compared, 0u);
-        EXPECT_LE(d.rms, kLimitedAccuracyRms);
+        expect_matches_mpg123(read_file(dir + "/" + name + ".mp3"), name);
     }
 }
 

@@ -3,20 +3,12 @@
 // library does), so that both outputs start at the same sample.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <mpg123.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <string>
 #include <vector>
 
-#include "support/test_support.h"
-
 namespace zau_test {
-
-// Limited accuracy: 2^-11 / sqrt(12) of full scale, in 16-bit LSB.
-constexpr double kLimitedAccuracyRms = 4.62;
 
 struct Mpg123Output {
     int channels = 0;
@@ -51,25 +43,6 @@ inline Mpg123Output decode_with_mpg123(const std::vector<uint8_t>& bytes) {
     }
     mpg123_delete(handle);
     return out;
-}
-
-// Decodes bytes with this library and with libmpg123, expects every complete frame, the same
-// format and the same length from both, prints the difference under name and returns it.
-inline Difference difference_from_mpg123(const std::vector<uint8_t>& bytes, const std::string& name) {
-    const Decoded ours = decode_all(bytes);
-    EXPECT_EQ(ours.end_code, ZAU_ERR_END_OF_DATA);
-    EXPECT_EQ(ours.frames, count_complete_frames(bytes));
-
-    const Mpg123Output oracle = decode_with_mpg123(bytes);
-    EXPECT_FALSE(oracle.pcm.empty()) << "libmpg123 decoded nothing";
-    EXPECT_EQ(oracle.channels, ours.nch);
-    EXPECT_EQ(oracle.rate, ours.sampling_rate);
-    EXPECT_EQ(oracle.pcm.size(), ours.pcm.size());
-
-    const Difference d = compare_pcm(ours.pcm.data(), ours.pcm.size(), oracle.pcm.data(), oracle.pcm.size());
-    std::printf("%-28s frames %5d  values %9zu  rms %6.3f  max %5d\n", name.c_str(), ours.frames, d.compared, d.rms,
-                d.max_abs);
-    return d;
 }
 
 }  // namespace zau_test
