@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "layer3/band_tables.h"
 #include "layer3/scalefactor_layout.h"
 #include "stream_writer/stream_writer.h"
 
@@ -176,14 +177,37 @@ void choose_scalefactors(FrameDescription& frame, int32_t gr, int32_t ch, Choice
     const HeaderFields& h = frame.header;
     Layer3Channel& g = frame.layer3.granule[gr][ch];
     const bool lsf_intensity_channel = h.id == 0 && ch == 1 && (h.mode_extension & 1);
-    g.scalefac_compress = h.id == 1 ? c.range(0, 15) : c.range(0, lsf_intensity_channel ? 509 : 511);
+    g.scalefac_compress = h.id == 1 ? c.range(0, 15) : c.range(0, 511);
+    if (lsf_intensity_channel) {
+        // Every partition that holds positions gets at least one bit: libmpg123 reads the
+        // positions of a 0-bit partition as illegal, FFmpeg and this library as position 0.
+        // Of the intensity layouts only the first has no such partition.
+        const int32_t t = 36 * c.range(1, 4) + 6 * c.range(1, 5) + c.range(1, 5);
+        g.scalefac_compress = 2 * t + c.below(2);
+    }
     g.preflag = h.id == 1 && c.chance(30);
     g.scalefac_scale = c.chance(30);
     // MPEG-1 intensity positions are 0..7.
     const int32_t limit = h.id == 1 && ch == 1 && intensity_on(h) ? 7 : 31;
     int32_t lengths[39] = {};
     const int32_t count = scalefactor_lengths(frame, gr, ch, lengths);
-    for (int32_t slot = 0; slot < count; ++slot) g.scalefac[slot] = std::min(c.below(1 << lengths[slot]), limit);
+    for (int32_t slot = 0; slot < count; ++slot) {
+        int32_t value = std::min(c.below(1 << lengths[slot]), limit);
+        // LSF illegal positions are the largest value of a field. libmpg123 reads 7 as illegal
+        // whatever the field's length, FFmpeg only 7 of a 3-bit field; both read the largest
+        // value of other lengths as a position. Positions that all three read alike only.
+        const bool disputed = value == 7 ? lengths[slot] != 3 : value == (1 << lengths[slot]) - 1;
+        if (lsf_intensity_channel && value > 0 && disputed) --value;
+        g.scalefac[slot] = value;
+    }
+}
+
+// Intensity stereo with short blocks: libmpg123 drops the second channel's own values in the
+// top band (short band 12) even where they are non-zero, so those stay zero.
+void clear_top_short_band(const HeaderFields& h, Layer3Channel& g) {
+    if (!intensity_on(h) || !g.short_block()) return;
+    const int32_t row = 3 * (h.id == 1 ? 3 : 2) + h.sampling_frequency;
+    std::fill(g.values + 3 * zau::short_band_start[row][12], g.values + 576, int16_t{0});
 }
 
 // MPEG-1: granule 1 of a channel whose granules are both long may reuse granule 0's groups.
@@ -200,21 +224,29 @@ void choose_scfsi(FrameDescription& frame, int32_t ch, ChoiceSource& c) {
     }
 }
 
-// Halves every granule's extent of values until the frame's main data fits a frame at the
-// highest bit rate.
+// Halves a granule/channel's extent of values.
+void shrink_values(const HeaderFields& header, Layer3Channel& g, ChoiceSource& c) {
+    int32_t end = 576;
+    while (end > 0 && g.values[end - 1] == 0) --end;
+    std::fill(g.values + end / 2, g.values + 576, int16_t{0});
+    fit_huffman(header, g, c);
+}
+
+// Shrinks the values until every granule/channel's main data fits its 12-bit part2_3_length
+// and the frame's main data fits a frame at the highest bit rate.
 void fit_frame(FrameDescription& frame, ChoiceSource& c) {
-    HeaderFields top = frame.header;
+    const HeaderFields& h = frame.header;
+    for (int32_t gr = 0; gr < 2; ++gr) {
+        for (int32_t ch = 0; ch < 2; ++ch) {
+            while (layer3_main_data(frame, gr, ch).size() > 4095) shrink_values(h, frame.layer3.granule[gr][ch], c);
+        }
+    }
+    HeaderFields top = h;
     top.bitrate_index = 14;
     top.padding = 0;
     while (layer3_main_data_bytes(frame) > main_data_capacity(top)) {
         for (int32_t gr = 0; gr < 2; ++gr) {
-            for (int32_t ch = 0; ch < 2; ++ch) {
-                Layer3Channel& g = frame.layer3.granule[gr][ch];
-                int32_t end = 576;
-                while (end > 0 && g.values[end - 1] == 0) --end;
-                std::fill(g.values + end / 2, g.values + 576, int16_t{0});
-                fit_huffman(frame.header, g, c);
-            }
+            for (int32_t ch = 0; ch < 2; ++ch) shrink_values(h, frame.layer3.granule[gr][ch], c);
         }
     }
 }
@@ -283,6 +315,7 @@ void fill_layer3(FrameDescription& frame, Violation violation, bool first_frame,
                 choose_block(g, c);
             }
             choose_values(g, c);
+            if (ch == 1) clear_top_short_band(h, g);
             fit_huffman(h, g, c);
             choose_gain(g, c);
             choose_scalefactors(frame, gr, ch, c);
@@ -367,7 +400,8 @@ StreamDescription random_stream(ChoiceSource& c) {
     StreamDescription stream;
     stream.violation = choose_violation(c);
     const HeaderFields header = choose_header(stream.violation, c);
-    const int32_t frames = c.range(1, header.layer == 3 ? 6 : 3);
+    // libmpg123 accepts a first header only when another follows it: two frames at least.
+    const int32_t frames = c.range(2, header.layer == 3 ? 6 : 4);
     for (int32_t i = 0; i < frames; ++i) {
         FrameDescription frame;
         frame.header = header;
