@@ -108,11 +108,13 @@ void choose_subblock_gains(Layer3Channel& g, ChoiceSource& c) {
     for (int32_t w = 0; w < 3; ++w) g.subblock_gain[w] = g.window_switching_flag && c.chance(30) ? c.range(0, 7) : 0;
 }
 
-void choose_block(Layer3Channel& g, ChoiceSource& c) {
+// LSF intensity stereo has no mixed blocks: libmpg123 places the intensity positions of an
+// LSF mixed block differently from this library and FFmpeg.
+void choose_block(const HeaderFields& h, Layer3Channel& g, ChoiceSource& c) {
     g.window_switching_flag = c.chance(35);
     if (g.window_switching_flag) {
         g.block_type = c.chance(60) ? 2 : c.chance(50) ? 1 : 3;
-        g.mixed_block_flag = g.block_type == 2 && c.chance(25);
+        g.mixed_block_flag = g.block_type == 2 && c.chance(25) && !(h.id == 0 && intensity_on(h));
     }
     choose_subblock_gains(g, c);
 }
@@ -177,7 +179,12 @@ void choose_scalefactors(FrameDescription& frame, int32_t gr, int32_t ch, Choice
     const HeaderFields& h = frame.header;
     Layer3Channel& g = frame.layer3.granule[gr][ch];
     const bool lsf_intensity_channel = h.id == 0 && ch == 1 && (h.mode_extension & 1);
-    g.scalefac_compress = h.id == 1 ? c.range(0, 15) : c.range(0, 511);
+    // libmpg123 decodes an intensity-stereo granule whose second channel is empty (no scale
+    // factor bits, no Huffman data: part2_3_length 0) differently from this library and FFmpeg,
+    // so that channel always carries scale factor bits in every band group (and scfsi never
+    // reuses all four groups, see choose_scfsi).
+    const bool mpeg1_intensity_channel = h.id == 1 && ch == 1 && intensity_on(h);
+    g.scalefac_compress = h.id == 1 ? c.range(mpeg1_intensity_channel ? 5 : 0, 15) : c.range(0, 511);
     if (lsf_intensity_channel) {
         // Every partition that holds positions gets at least one bit: libmpg123 reads the
         // positions of a 0-bit partition as illegal, FFmpeg and this library as position 0.
@@ -200,6 +207,17 @@ void choose_scalefactors(FrameDescription& frame, int32_t gr, int32_t ch, Choice
         if (lsf_intensity_channel && value > 0 && disputed) --value;
         g.scalefac[slot] = value;
     }
+    // The LSF top band (long 21, short 12) has no position of its own. When the band below is
+    // coded left/right, this library reads position 0 for it, libmpg123 and FFmpeg the band
+    // below's position: that position is 0 here, so that all read the same.
+    if (lsf_intensity_channel) {
+        if (!g.short_block()) {
+            g.scalefac[20] = 0;
+        } else {
+            const int32_t first = g.mixed_block_flag ? 6 + 3 * (11 - 3) : 3 * 11;
+            std::fill(g.scalefac + first, g.scalefac + first + 3, 0);
+        }
+    }
 }
 
 // Intensity stereo with short blocks: libmpg123 drops the second channel's own values in the
@@ -215,7 +233,7 @@ void choose_scfsi(FrameDescription& frame, int32_t ch, ChoiceSource& c) {
     Layer3Frame& f = frame.layer3;
     if (f.granule[0][ch].short_block() || f.granule[1][ch].short_block()) return;
     for (int32_t group = 0; group < 4; ++group) {
-        f.scfsi[ch][group] = c.chance(30);
+        f.scfsi[ch][group] = c.chance(30) && !(group == 0 && ch == 1 && intensity_on(frame.header));
         if (!f.scfsi[ch][group]) continue;
         const int32_t first = zau::scfsi_group[group][0];
         for (int32_t band = first; band < first + zau::scfsi_group[group][1]; ++band) {
@@ -233,18 +251,24 @@ void shrink_values(const HeaderFields& header, Layer3Channel& g, ChoiceSource& c
 }
 
 // Shrinks the values until every granule/channel's main data fits its 12-bit part2_3_length
-// and the frame's main data fits a frame at the highest bit rate.
+// and the frame's main data fits a frame at the highest bit rate (each shrink chooses tables
+// anew, so both are checked again after every round).
 void fit_frame(FrameDescription& frame, ChoiceSource& c) {
     const HeaderFields& h = frame.header;
-    for (int32_t gr = 0; gr < 2; ++gr) {
-        for (int32_t ch = 0; ch < 2; ++ch) {
-            while (layer3_main_data(frame, gr, ch).size() > 4095) shrink_values(h, frame.layer3.granule[gr][ch], c);
-        }
-    }
     HeaderFields top = h;
     top.bitrate_index = 14;
     top.padding = 0;
-    while (layer3_main_data_bytes(frame) > main_data_capacity(top)) {
+    for (;;) {
+        bool shrunk = false;
+        for (int32_t gr = 0; gr < 2; ++gr) {
+            for (int32_t ch = 0; ch < 2; ++ch) {
+                if (layer3_main_data(frame, gr, ch).size() <= 4095) continue;
+                shrink_values(h, frame.layer3.granule[gr][ch], c);
+                shrunk = true;
+            }
+        }
+        if (shrunk) continue;
+        if (layer3_main_data_bytes(frame) <= main_data_capacity(top)) return;
         for (int32_t gr = 0; gr < 2; ++gr) {
             for (int32_t ch = 0; ch < 2; ++ch) shrink_values(h, frame.layer3.granule[gr][ch], c);
         }
@@ -312,7 +336,7 @@ void fill_layer3(FrameDescription& frame, Violation violation, bool first_frame,
             if (ch == 1 && joint) {
                 copy_block(f.granule[gr][0], g, c);
             } else {
-                choose_block(g, c);
+                choose_block(h, g, c);
             }
             choose_values(g, c);
             if (ch == 1) clear_top_short_band(h, g);

@@ -4,7 +4,7 @@
 #include "stream_writer/stream_writer.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cstddef>
 
 #include "stream_writer/layer12_writer.h"
 #include "stream_writer/layer3_writer.h"
@@ -105,11 +105,14 @@ std::vector<uint8_t> write_stream(const StreamDescription& stream) {
         append_padded(out, start, length);
         run.resize(run.size() + capacity, 0);
         const size_t fitting = std::min(main_data.size(), run.size() - begin);
-        std::memcpy(run.data() + begin, main_data.data(), fitting);
+        std::copy(main_data.begin(), main_data.begin() + static_cast<std::ptrdiff_t>(fitting),
+                  run.begin() + static_cast<std::ptrdiff_t>(begin));
         data_end = begin + fitting;
     }
     for (const MainArea& area : areas) {
-        if (area.capacity) std::memcpy(out.data() + area.output_offset, run.data() + area.run_offset, area.capacity);
+        const auto from = run.begin() + static_cast<std::ptrdiff_t>(area.run_offset);
+        std::copy(from, from + static_cast<std::ptrdiff_t>(area.capacity),
+                  out.begin() + static_cast<std::ptrdiff_t>(area.output_offset));
     }
     return out;
 }
