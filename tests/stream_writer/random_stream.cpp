@@ -186,9 +186,9 @@ void choose_scalefactors(FrameDescription& frame, int32_t gr, int32_t ch, Choice
     const bool mpeg1_intensity_channel = h.id == 1 && ch == 1 && intensity_on(h);
     g.scalefac_compress = h.id == 1 ? c.range(mpeg1_intensity_channel ? 5 : 0, 15) : c.range(0, 511);
     if (lsf_intensity_channel) {
-        // Every partition that holds positions gets at least one bit: libmpg123 reads the
-        // positions of a 0-bit partition as illegal, FFmpeg and this library as position 0.
-        // Of the intensity layouts only the first has no such partition.
+        // Every partition that holds positions gets at least one bit: FFmpeg and this library
+        // read the positions of a 0-bit partition as position 0, libmpg123 does not. Of the
+        // intensity layouts only the first has no such partition.
         const int32_t t = 36 * c.range(1, 4) + 6 * c.range(1, 5) + c.range(1, 5);
         g.scalefac_compress = 2 * t + c.below(2);
     }
