@@ -179,12 +179,15 @@ void choose_scalefactors(FrameDescription& frame, int32_t gr, int32_t ch, Choice
     const HeaderFields& h = frame.header;
     Layer3Channel& g = frame.layer3.granule[gr][ch];
     const bool lsf_intensity_channel = h.id == 0 && ch == 1 && (h.mode_extension & 1);
-    // libmpg123 decodes an intensity-stereo granule whose second channel is empty (no scale
-    // factor bits, no Huffman data: part2_3_length 0) differently from this library and FFmpeg,
-    // so that channel always carries scale factor bits in every band group (and scfsi never
-    // reuses all four groups, see choose_scfsi).
+    // libmpg123 decodes an MPEG-1 channel that reads no scale factor bits at all differently
+    // from this library and FFmpeg: in granule 1 (scalefac_compress 0, or 1..3 with scfsi
+    // reusing the groups of bands 11..20), and in either granule for the second channel of an
+    // intensity-stereo frame when that channel is empty. Granule 1 therefore always reads
+    // bands 0..5 (scfsi never reuses them, see choose_scfsi) with at least one bit, and the
+    // intensity channel every band group.
     const bool mpeg1_intensity_channel = h.id == 1 && ch == 1 && intensity_on(h);
-    g.scalefac_compress = h.id == 1 ? c.range(mpeg1_intensity_channel ? 5 : 0, 15) : c.range(0, 511);
+    const int32_t first_compress = mpeg1_intensity_channel ? 5 : gr == 1 ? 4 : 0;
+    g.scalefac_compress = h.id == 1 ? c.range(first_compress, 15) : c.range(0, 511);
     if (lsf_intensity_channel) {
         // Every partition that holds positions gets at least one bit: FFmpeg and this library
         // read the positions of a 0-bit partition as position 0, libmpg123 does not. Of the
@@ -233,7 +236,7 @@ void choose_scfsi(FrameDescription& frame, int32_t ch, ChoiceSource& c) {
     Layer3Frame& f = frame.layer3;
     if (f.granule[0][ch].short_block() || f.granule[1][ch].short_block()) return;
     for (int32_t group = 0; group < 4; ++group) {
-        f.scfsi[ch][group] = c.chance(30) && !(group == 0 && ch == 1 && intensity_on(frame.header));
+        f.scfsi[ch][group] = c.chance(30) && group != 0;
         if (!f.scfsi[ch][group]) continue;
         const int32_t first = zau::scfsi_group[group][0];
         for (int32_t band = first; band < first + zau::scfsi_group[group][1]; ++band) {
