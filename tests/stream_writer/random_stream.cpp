@@ -223,6 +223,13 @@ void choose_scalefactors(FrameDescription& frame, int32_t gr, int32_t ch, Choice
     }
 }
 
+// MPEG-1 intensity stereo: libmpg123 decodes a granule whose second channel has no Huffman
+// data differently from this library and FFmpeg, so that channel keeps one value in band 0.
+void keep_intensity_channel_coded(const HeaderFields& h, Layer3Channel& g) {
+    if (h.id != 1 || !intensity_on(h)) return;
+    if (std::all_of(std::begin(g.values), std::end(g.values), [](int16_t v) { return v == 0; })) g.values[0] = 1;
+}
+
 // Intensity stereo with short blocks: libmpg123 drops the second channel's own values in the
 // top band (short band 12) even where they are non-zero, so those stay zero.
 void clear_top_short_band(const HeaderFields& h, Layer3Channel& g) {
@@ -343,6 +350,7 @@ void fill_layer3(FrameDescription& frame, Violation violation, bool first_frame,
             }
             choose_values(g, c);
             if (ch == 1) clear_top_short_band(h, g);
+            if (ch == 1) keep_intensity_channel_coded(h, g);
             fit_huffman(h, g, c);
             choose_gain(g, c);
             choose_scalefactors(frame, gr, ch, c);
