@@ -198,7 +198,7 @@ void choose_scalefactors(FrameDescription& frame, int32_t gr, int32_t ch, Choice
     g.preflag = h.id == 1 && c.chance(30);
     g.scalefac_scale = c.chance(30);
     // MPEG-1 intensity positions are 0..7.
-    const int32_t limit = h.id == 1 && ch == 1 && intensity_on(h) ? 7 : 31;
+    const int32_t limit = mpeg1_intensity_channel ? 7 : 31;
     int32_t lengths[39] = {};
     const int32_t count = scalefactor_lengths(frame, gr, ch, lengths);
     for (int32_t slot = 0; slot < count; ++slot) {
