@@ -130,7 +130,7 @@ protected:
     }
 
     int32_t decode(const BitWriter& bits, int32_t part2_3_length) {
-        bits.load(stream->bit_reader);
+        load_bits(bits, stream->bit_reader);
         stream->side_info.part2_3_length[0][0] = part2_3_length;
         return huffman_decode(stream.get(), 0, 0);
     }
@@ -326,7 +326,7 @@ TEST_F(HuffmanDecode, LaterGranuleStartsAfterTheEarlierOnesBits) {
     bits.pair(1, 1, 0).pair(1, 0, 1);
     const int32_t granule0 = bits.size() + 5;  // with bits the decoder must pass over
     bits.put(0x1F, 5).pair(2, 2, -1);
-    bits.load(stream->bit_reader);
+    load_bits(bits, stream->bit_reader);
     si.part2_3_length[0][0] = granule0;
     si.part2_3_length[1][0] = bits.size() - granule0;
     EXPECT_EQ(huffman_decode(stream.get(), 0, 0), 4);

@@ -74,7 +74,7 @@ protected:
     }
 
     void read(const BitWriter& bits) {
-        bits.load(stream->bit_reader);
+        load_bits(bits, stream->bit_reader);
         if (stream->header.id) {
             read_side_info_mpeg1(stream.get());
         } else {
@@ -461,7 +461,7 @@ protected:
         for (int32_t i = 0; i < count; ++i) bits.put(static_cast<uint32_t>(start + i) & ((1u << width) - 1), width);
     }
     void read_mpeg1(const BitWriter& bits, int32_t gr) {
-        bits.load(stream->bit_reader);
+        load_bits(bits, stream->bit_reader);
         read_scalefactors_mpeg1(stream.get(), gr, 0);
     }
     const int32_t* slots(int32_t gr, int32_t ch) const { return stream->side_info.scalefac[gr][ch]; }
@@ -551,7 +551,7 @@ protected:
         stereo();
     }
     void read_lsf(const BitWriter& bits, int32_t ch) {
-        bits.load(stream->bit_reader);
+        load_bits(bits, stream->bit_reader);
         read_scalefactors_lsf(stream.get(), ch);
     }
 };

@@ -351,12 +351,16 @@ struct TopBandCase {
 TEST_F(Requantize, TopBandTakesThePositionOfTheBandBelow) {
     // The top band carries no scale factor. LSF 22.05 kHz long band 21 = lines 522..575 after
     // band 20 = 464..521; MPEG-1 44.1 kHz short band 12 = window lines 136..191 (stream 408 +
-    // 56 w) after band 11, whose window-1 slot is 34.
+    // 56 w) after band 11, whose window-1 slot is 34; MPEG-1 44.1 kHz long band 21 = lines
+    // 418..575 after band 20 = 342..417. In MPEG-1 the top band takes the position of the band
+    // below even when that band is coded left/right; in LSF only when it is intensity-coded.
     const TopBandCase cases[] = {
         {"LSF long, band 20 intensity", true, false, 20, 3, -1, 530, 530, kRootHalf, 1.0},
         {"LSF long, band 20 coded left/right", true, false, 20, 3, 470, 530, 530, 1.0, 1.0},
         {"MPEG-1 short, band 11 intensity", false, true, 34, 6, -1, 464, 406, 1.0, 0.0},
-        {"MPEG-1 short, band 11 coded left/right", false, true, 34, 6, 364, 464, 406, 0.0, 1.0},
+        {"MPEG-1 short, band 11 coded left/right", false, true, 34, 6, 364, 464, 406, 1.0, 0.0},
+        {"MPEG-1 long, band 20 coded left/right", false, false, 20, 6, 400, 500, 500, 1.0, 0.0},
+        {"MPEG-1 long, band 20 intensity", false, false, 20, 6, -1, 500, 500, 1.0, 0.0},
     };
     for (const TopBandCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -49,10 +49,12 @@ IntensityFactors intensity_factors(const JointGranule& joint, int32_t is_pos) {
 }
 
 // The band whose intensity position band sfb uses. The top band (long 21, short 12) carries no
-// scale factor: it takes the position of the band below when that band is intensity-coded
-// too, as the standard's decoder does, and its own slot (0) otherwise.
-int32_t intensity_position_band(int32_t sfb, int32_t bands, int32_t first_intensity_band) {
-    return sfb == bands - 1 && sfb - 1 >= first_intensity_band ? sfb - 1 : sfb;
+// scale factor. In MPEG-1 it always takes the position of the band below, whether or not that
+// band is intensity-coded itself; in LSF it does so only when the band below is
+// intensity-coded, and otherwise uses its own slot (0).
+int32_t intensity_position_band(const JointGranule& joint, int32_t sfb, int32_t bands, int32_t first_intensity_band) {
+    const bool top = sfb == bands - 1;
+    return top && (joint.mpeg1 || sfb - 1 >= first_intensity_band) ? sfb - 1 : sfb;
 }
 
 template <typename Run>
@@ -91,7 +93,7 @@ void joint_long_bands(const JointGranule& joint, int32_t n1, int32_t n_max) {
     const int32_t first_intensity_band = sfb;
     for (; sfb < kLongBands && layout.long_start[sfb] < limit; ++sfb) {
         const int32_t first = layout.long_start[sfb];
-        const int32_t position_band = intensity_position_band(sfb, kLongBands, first_intensity_band);
+        const int32_t position_band = intensity_position_band(joint, sfb, kLongBands, first_intensity_band);
         intensity_band(joint, first, layout.long_start[sfb + 1] - first,
                        long_band_gain(joint.stream, joint.gr, 0, sfb), is_pos[position_band], LongRun{first});
     }
@@ -123,7 +125,7 @@ void joint_short_bands(const JointGranule& joint, const int32_t n[2]) {
             const int32_t slot = short_slot(layout, sfb, w);
             const float g0 = short_band_gain(s, joint.gr, 0, slot, w);
             if (joint.intensity && sfb >= end1) {
-                const int32_t position_band = intensity_position_band(sfb, kShortBands, end1);
+                const int32_t position_band = intensity_position_band(joint, sfb, kShortBands, end1);
                 intensity_band(joint, offset, width, g0,
                                s->side_info.scalefac[joint.gr][1][short_slot(layout, position_band, w)],
                                ShortRun{w, line});

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/pcm_difference.h"
 #include "zauam6.h"
 #include "zausource.h"
 
@@ -97,15 +98,6 @@ struct FrameScan {
     int32_t bitrate = 0;
 };
 FrameScan scan_frames(const std::vector<uint8_t>& bytes);
-
-struct Difference {
-    double rms = 0;
-    int32_t max_abs = 0;
-    size_t compared = 0;
-};
-
-// Over the shorter of the two lengths.
-Difference compare_pcm(const int16_t* a, size_t a_count, const int16_t* b, size_t b_count);
 
 std::vector<int16_t> pcm_from_bytes(const std::vector<uint8_t>& bytes);
 
