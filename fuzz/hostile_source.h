@@ -106,7 +106,9 @@ public:
 
     void configure(uint8_t slot, uint8_t behaviour) { behaviour_[slot % kSlotCount] = behaviour; }
 
+    // True while any slot misbehaves, or stays empty from the stream's creation on.
     bool hostile() const {
+        if (emptied_) return true;
         for (uint8_t b : behaviour_) {
             if (mode_of(b) != kNormal) return true;
         }
@@ -137,8 +139,11 @@ public:
         s.get_edit_time_position = get_edit_time_position;
         void** words = reinterpret_cast<void**>(&s);
         static const int kWords[kSlotCount] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 14, 17};
+        emptied_ = false;
         for (int slot = 0; slot < kSlotCount; ++slot) {
-            if (mode_of(behaviour_[slot]) == kEmpty) words[kWords[slot]] = nullptr;
+            if (mode_of(behaviour_[slot]) != kEmpty) continue;
+            words[kWords[slot]] = nullptr;
+            emptied_ = true;
         }
         return &s;
     }
@@ -367,6 +372,7 @@ private:
     int claims_ = 0;
     int32_t last_list_result_ = 0;
     bool reentered_ = false;
+    bool emptied_ = false;  // a slot of the record made for the current stream is empty
 };
 
 }  // namespace zau_fuzz

@@ -13,9 +13,9 @@ namespace zau_test {
 
 namespace {
 
-// The reservoir reaches no further back than this many frames: the decoder keeps the places
-// of nine earlier frames.
-constexpr size_t kReservoirFrames = 9;
+// The reservoir reaches as far back as main_data_begin allows, over at most this many frames:
+// an LSF reservoir of 255 bytes crosses at most 255 frames, each with a byte of main data.
+constexpr size_t kReservoirFrames = 255;
 
 void write_header(const HeaderFields& h, BitWriter& out) {
     out.put(0xFFF, 12).put(h.id, 1).put(4 - h.layer, 2).put(h.crc ? 0 : 1, 1);
