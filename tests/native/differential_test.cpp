@@ -30,6 +30,19 @@ void expect_agreement(const StreamDescription& description, const char* name) {
     EXPECT_LE(c.difference.rms, kAgreementRms);
 }
 
+// Long LSF runs whose bit reservoir reaches back over more than nine frames.
+TEST(Differential, LongLsfRunsAgreeWithLibmpg123) {
+    for (uint64_t seed = 1; seed <= 60; ++seed) {
+        SeededChoices choices(seed);
+        const StreamDescription description = random_stream(choices, StreamShape::kLongLsfRun);
+        char name[64];
+        std::snprintf(name, sizeof name, "long LSF run, seed %2u, mode %d", unsigned(seed),
+                      description.frames.front().header.mode);
+        SCOPED_TRACE(name);
+        expect_agreement(description, name);
+    }
+}
+
 TEST(Differential, SeededStreamsAgreeWithLibmpg123) {
     for (uint64_t seed = 1; seed <= 300; ++seed) {
         SeededChoices choices(seed);

@@ -127,10 +127,12 @@ void copy_block(const Layer3Channel& from, Layer3Channel& to, ChoiceSource& c) {
     choose_subblock_gains(to, c);
 }
 
-void choose_values(Layer3Channel& g, ChoiceSource& c) {
+// Sparse granules hold a few values at most, so that a run of them leaves the bit reservoir
+// room to fill.
+void choose_values(Layer3Channel& g, bool sparse, ChoiceSource& c) {
     std::fill(std::begin(g.values), std::end(g.values), int16_t{0});
-    if (c.chance(10)) return;
-    const int32_t end = c.chance(20) ? c.range(500, 576) : c.range(1, 576);
+    if (c.chance(sparse ? 70 : 10)) return;
+    const int32_t end = sparse ? c.range(1, 8) : c.chance(20) ? c.range(500, 576) : c.range(1, 576);
     const int32_t big_end = c.range(0, end);
     static const int32_t kPeaks[] = {1, 3, 7, 15, 40, 300, 8206};
     const int32_t peak = kPeaks[c.chance(5) ? 6 : c.below(6)];
@@ -334,7 +336,7 @@ void break_layer3_rule(FrameDescription& frame, Violation violation, bool first_
     }
 }
 
-void fill_layer3(FrameDescription& frame, Violation violation, bool first_frame, ChoiceSource& c) {
+void fill_layer3(FrameDescription& frame, Violation violation, bool first_frame, bool sparse, ChoiceSource& c) {
     const HeaderFields& h = frame.header;
     Layer3Frame& f = frame.layer3;
     const int32_t granules = h.id == 1 ? 2 : 1;
@@ -348,7 +350,7 @@ void fill_layer3(FrameDescription& frame, Violation violation, bool first_frame,
             } else {
                 choose_block(h, g, c);
             }
-            choose_values(g, c);
+            choose_values(g, sparse, c);
             if (ch == 1) clear_top_short_band(h, g);
             if (ch == 1) keep_intensity_channel_coded(h, g);
             fit_huffman(h, g, c);
@@ -431,21 +433,26 @@ void fit_huffman(const HeaderFields& header, Layer3Channel& g, ChoiceSource& c) 
     g.count1table_select = c.below(2);
 }
 
-StreamDescription random_stream(ChoiceSource& c) {
+StreamDescription random_stream(ChoiceSource& c, StreamShape shape) {
     StreamDescription stream;
-    stream.violation = choose_violation(c);
-    const HeaderFields header = choose_header(stream.violation, c);
+    const bool long_run = shape == StreamShape::kLongLsfRun;
+    stream.violation = long_run ? Violation::kNone : choose_violation(c);
+    HeaderFields header = choose_header(stream.violation, c);
+    if (long_run) {
+        header.layer = 3;
+        header.id = 0;
+    }
     // libmpg123 accepts a first header only when another follows it: two frames at least.
-    const int32_t frames = c.range(2, header.layer == 3 ? 6 : 4);
+    const int32_t frames = long_run ? c.range(14, 40) : c.range(2, header.layer == 3 ? 6 : 4);
     for (int32_t i = 0; i < frames; ++i) {
         FrameDescription frame;
         frame.header = header;
-        frame.header.bitrate_index = choose_bitrate_index(header, c);
+        frame.header.bitrate_index = long_run ? 1 : choose_bitrate_index(header, c);
         frame.header.padding = c.below(2);
         if (header.mode == 1 && stream.violation == Violation::kNone) frame.header.mode_extension = c.range(0, 3);
         frame.wrong_crc = stream.violation == Violation::kWrongCrc && i == 0;
         if (header.layer == 3) {
-            fill_layer3(frame, stream.violation, i == 0, c);
+            fill_layer3(frame, stream.violation, i == 0, long_run && !c.chance(10), c);
         } else {
             fill_layer12(frame, stream.violation, c);
         }

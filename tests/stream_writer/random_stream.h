@@ -8,7 +8,16 @@
 
 namespace zau_test {
 
-StreamDescription random_stream(ChoiceSource& choices);
+enum class StreamShape {
+    kAny,
+    // A legal Layer III LSF stream of 14 to 40 frames at the lowest bit rate (raised where a frame's
+    // data does not fit), its granules mostly sparse: the bit reservoir fills and reaches back
+    // over more than nine frames. libmpg123 differs from this library and FFmpeg on some such
+    // streams (three frames in a row, both others agreeing), so the fuzzer does not make them.
+    kLongLsfRun,
+};
+
+StreamDescription random_stream(ChoiceSource& choices, StreamShape shape = StreamShape::kAny);
 
 // Fits the Huffman side of a granule/channel to its values: big_values covering every value
 // above 1, a count1 region that ends within the granule, and for each region a table that can
