@@ -50,7 +50,7 @@ int32_t chosen_stream_id(const StreamList& list, const StreamListEntry* entries,
     return ZAU_STREAM_ID_FIRST_AUDIO;
 }
 
-// Steps 3.1 to 3.8 of creation: the stream, its decoder, the connection and the stream id.
+// Creation up to the handle: the stream and its decoder, the connection and the stream id.
 int32_t build_stream(AudioSource* source, AudioStream** built) {
     auto* stream = static_cast<AudioStream*>(aligned_block_alloc(sizeof(AudioStream), 32));
     if (!stream) return ZAU_ERR_END_OF_DATA;
