@@ -259,26 +259,35 @@ private:
         return result;
     }
 
-    // The slots that answer with a record: failing ones answer a code, odd ones fill the record
-    // with ones after the inner answer.
-    template <class Out, class Call>
-    static int32_t answer(AudioSource* source, Slot slot, Out* out, Call call) {
+    // The course of most slots: a failing one answers a code without asking the inner source;
+    // any other asks it, and an odd one then lets `odd` rewrite what was answered (given the
+    // variant and the inner result) and answers what `odd` returns.
+    template <class Call, class Odd>
+    static int32_t answer(AudioSource* source, Slot slot, Call call, Odd odd) {
         HostileSource& h = of(source);
         const uint8_t b = h.enter(slot);
         if (mode_of(b) == kFailing) return failure_code(b);
         const int32_t result = call(h.inner_);
-        if (mode_of(b) == kOdd) std::memset(out, 0xFF, sizeof *out);
-        return result;
+        return mode_of(b) == kOdd ? odd(variant_of(b), result) : result;
+    }
+
+    // A record answered: an odd answer fills it with ones.
+    template <class Out>
+    static auto filled_with_ones(Out* out) {
+        return [out](uint8_t, int32_t result) {
+            std::memset(out, 0xFF, sizeof *out);
+            return result;
+        };
     }
 
     static int32_t ZAU_CALL get_abs_position(AudioSource* source, intptr_t handle, int32_t offset, AbsPosition* out) {
-        return answer(source, kGetAbs, out,
-                      [&](AudioSource* in) { return in->get_abs_position(in, handle, offset, out); });
+        return answer(source, kGetAbs, [&](AudioSource* in) { return in->get_abs_position(in, handle, offset, out); },
+                      filled_with_ones(out));
     }
 
     static int32_t ZAU_CALL get_rate_position(AudioSource* source, intptr_t handle, int32_t offset, RatePosition* out) {
-        return answer(source, kGetRate, out,
-                      [&](AudioSource* in) { return in->get_rate_position(in, handle, offset, out); });
+        return answer(source, kGetRate, [&](AudioSource* in) { return in->get_rate_position(in, handle, offset, out); },
+                      filled_with_ones(out));
     }
 
     static double odd_seconds(uint8_t variant) {
@@ -288,35 +297,28 @@ private:
     }
 
     static int32_t ZAU_CALL get_time_position(AudioSource* source, intptr_t handle, int32_t offset, double* seconds) {
-        HostileSource& h = of(source);
-        const uint8_t b = h.enter(kGetTime);
-        if (mode_of(b) == kFailing) return failure_code(b);
-        const int32_t result = h.inner_->get_time_position(h.inner_, handle, offset, seconds);
-        if (mode_of(b) == kOdd) *seconds = odd_seconds(variant_of(b));
-        return result;
+        return answer(source, kGetTime, [&](AudioSource* in) { return in->get_time_position(in, handle, offset, seconds); },
+                      [&](uint8_t variant, int32_t result) {
+                          *seconds = odd_seconds(variant);
+                          return result;
+                      });
     }
 
     static int32_t ZAU_CALL get_edit_time_position(AudioSource* source, intptr_t handle, int32_t* offset,
                                                    double* seconds) {
-        HostileSource& h = of(source);
-        const uint8_t b = h.enter(kGetEditTime);
-        if (mode_of(b) == kFailing) return failure_code(b);
-        const int32_t result = h.inner_->get_edit_time_position(h.inner_, handle, offset, seconds);
-        if (mode_of(b) == kOdd) {
-            *offset = (variant_of(b) & 4) ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
-            *seconds = odd_seconds(variant_of(b));
-        }
-        return result;
+        return answer(
+            source, kGetEditTime, [&](AudioSource* in) { return in->get_edit_time_position(in, handle, offset, seconds); },
+            [&](uint8_t variant, int32_t result) {
+                *offset = (variant & 4) ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
+                *seconds = odd_seconds(variant);
+                return result;
+            });
     }
 
     // The moves: failing ones refuse without moving; odd ones move and answer a positive code.
     template <class Call>
     static int32_t move(AudioSource* source, Slot slot, Call call) {
-        HostileSource& h = of(source);
-        const uint8_t b = h.enter(slot);
-        if (mode_of(b) == kFailing) return failure_code(b);
-        const int32_t result = call(h.inner_);
-        return mode_of(b) == kOdd && result == 0 ? 1 + variant_of(b) : result;
+        return answer(source, slot, call, [](uint8_t variant, int32_t result) { return result == 0 ? 1 + variant : result; });
     }
 
     static int32_t ZAU_CALL set_abs_position(AudioSource* source, intptr_t handle, const AbsPosition* position) {
@@ -337,30 +339,30 @@ private:
         return kValues[variant & 3];
     }
 
+    // An odd answer rewrites the value.
+    static auto odd_value_written(int32_t* value) {
+        return [value](uint8_t variant, int32_t result) {
+            *value = odd_value(variant);
+            return result;
+        };
+    }
+
     static int32_t ZAU_CALL get_property(AudioSource* source, intptr_t handle, int32_t property, int32_t* value) {
-        HostileSource& h = of(source);
-        const uint8_t b = h.enter(kGetProperty);
-        if (mode_of(b) == kFailing) return failure_code(b);
-        const int32_t result = h.inner_->get_property(h.inner_, handle, property, value);
-        if (mode_of(b) == kOdd) *value = odd_value(variant_of(b));
-        return result;
+        return answer(source, kGetProperty,
+                      [&](AudioSource* in) { return in->get_property(in, handle, property, value); },
+                      odd_value_written(value));
     }
 
     // An odd answer rewrites the value, as the interface lets the source do.
     static int32_t ZAU_CALL set_property(AudioSource* source, intptr_t handle, int32_t property, int32_t* value) {
-        HostileSource& h = of(source);
-        const uint8_t b = h.enter(kSetProperty);
-        if (mode_of(b) == kFailing) return failure_code(b);
-        const int32_t result = h.inner_->set_property(h.inner_, handle, property, value);
-        if (mode_of(b) == kOdd) *value = odd_value(variant_of(b));
-        return result;
+        return answer(source, kSetProperty,
+                      [&](AudioSource* in) { return in->set_property(in, handle, property, value); },
+                      odd_value_written(value));
     }
 
     static int32_t ZAU_CALL connect(AudioSource* source, intptr_t* handle, int32_t operation) {
-        HostileSource& h = of(source);
-        const uint8_t b = h.enter(kConnect);
-        if (mode_of(b) == kFailing) return failure_code(b);
-        return h.inner_->connect(h.inner_, handle, operation);
+        return answer(source, kConnect, [&](AudioSource* in) { return in->connect(in, handle, operation); },
+                      [](uint8_t, int32_t result) { return result; });
     }
 
     uint8_t behaviour_[kSlotCount] = {};

@@ -37,38 +37,24 @@ void shift_positions(int32_t* header_pos, int32_t* span, int32_t count, int32_t 
     }
 }
 
-// The fields of the record that the library keeps for itself while the source's read has it.
+// The record from `storage` on: every field the library keeps there (the reserved bytes before
+// it are never read), saved around the source's read.
+constexpr size_t kOwnOffset = offsetof(InputWindow, storage);
 struct OwnFields {
-    uint8_t* storage;
-    int32_t delivered;
-    int32_t history_length;
-    uint8_t* data_start;
-    uint8_t* data_end;
-    uint8_t* read_pos;
-    FrameHistory* history;
-    intptr_t source_handle;
-    AudioSource* source;
-    UserCallbackRecord* read_notice_record;
-    UserCallback read_notice;
+    unsigned char bytes[sizeof(InputWindow) - kOwnOffset];
 };
 
-OwnFields own_fields(const InputWindow* w) {
-    return {w->storage,  w->delivered, w->history_length, w->data_start,         w->data_end,   w->read_pos,
-            w->history,  w->source_handle, w->source,     w->read_notice_record, w->read_notice};
+OwnFields own_fields(const InputWindow* window) {
+    OwnFields own;
+    std::memcpy(own.bytes, reinterpret_cast<const unsigned char*>(window) + kOwnOffset, sizeof own.bytes);
+    return own;
 }
 
-void restore_own_fields(InputWindow* w, const OwnFields& own) {
-    w->storage = own.storage;
-    w->delivered = own.delivered;
-    w->history_length = own.history_length;
-    w->data_start = own.data_start;
-    w->data_end = own.data_end;
-    w->read_pos = own.read_pos;
-    w->history = own.history;
-    w->source_handle = own.source_handle;
-    w->source = own.source;
-    w->read_notice_record = own.read_notice_record;
-    w->read_notice = own.read_notice;
+// Puts the saved fields back, all but the chunk time that the read may set.
+void restore_own_fields(InputWindow* window, const OwnFields& own) {
+    const double chunk_time = window->chunk_time;
+    std::memcpy(reinterpret_cast<unsigned char*>(window) + kOwnOffset, own.bytes, sizeof own.bytes);
+    window->chunk_time = chunk_time;
 }
 
 }  // namespace
@@ -122,10 +108,10 @@ int32_t window_refill(InputWindow* window) {
     // place bytes at data_start and set chunk_time: everything else the library reads from the
     // record is put back as it was, so that a read writing into it changes nothing inside.
     const OwnFields own = own_fields(window);
-    AudioSource* source = own.source;
+    AudioSource* source = window->source;
     const SourceReadFn read = source->read;
     int32_t count = read ? kWindowChunkBytes : 0;
-    if (read) read(source, own.source_handle, window, &count);
+    if (read) read(source, window->source_handle, window, &count);
     restore_own_fields(window, own);
     if (count <= 0) escape_with(window, ZAU_ERR_END_OF_DATA);
     // A source that claims more than was asked delivered at most the chunk area.
