@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/frame_builder.h"
 #include "support/test_support.h"
 
 using namespace zau_test;
@@ -136,31 +137,10 @@ int64_t offset_of(const RatePosition& position) {
     return static_cast<int64_t>(value);
 }
 
-// The first header byte of each frame, found by hopping over frame lengths (an oracle of its own).
+// The first header byte of each complete frame, found by hopping over frame lengths.
 std::vector<int64_t> frame_offsets(const Bytes& bytes) {
-    static const int kBitrates[2][3][16] = {
-        {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256, 0},
-         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0},
-         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0}},
-        {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 0},
-         {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0},
-         {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0}}};
-    static const int kRates[2][3] = {{22050, 24000, 16000}, {44100, 48000, 32000}};
     std::vector<int64_t> offsets;
-    size_t pos = 0;
-    while (pos + 4 <= bytes.size() && !(bytes[pos] == 0xFF && (bytes[pos + 1] & 0xE0) == 0xE0)) ++pos;
-    while (pos + 4 <= bytes.size() && bytes[pos] == 0xFF && (bytes[pos + 1] & 0xE0) == 0xE0) {
-        const int mpeg1 = (bytes[pos + 1] >> 3) & 1;
-        const int layer = 4 - ((bytes[pos + 1] >> 1) & 3);
-        const int kbps = kBitrates[mpeg1][layer - 1][bytes[pos + 2] >> 4];
-        const int rate = kRates[mpeg1][(bytes[pos + 2] >> 2) & 3];
-        const int padding = (bytes[pos + 2] >> 1) & 1;
-        const int length = layer == 1 ? (12 * kbps * 1000 / rate + padding) * 4
-                                      : ((layer == 3 && !mpeg1) ? 72 : 144) * kbps * 1000 / rate + padding;
-        if (pos + length > bytes.size()) break;
-        offsets.push_back(static_cast<int64_t>(pos));
-        pos += static_cast<size_t>(length);
-    }
+    for (const FrameSpan& span : frame_spans(bytes)) offsets.push_back(static_cast<int64_t>(span.offset));
     return offsets;
 }
 

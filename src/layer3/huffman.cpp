@@ -3,6 +3,7 @@
 #include "layer3/huffman.h"
 
 #include "api/audio_stream.h"
+#include "decoder/frame_header.h"
 #include "input/bit_reader.h"
 #include "layer3/band_tables.h"
 #include "layer3/huffman_codes.h"
@@ -171,7 +172,7 @@ int32_t huffman_decode(AudioStream* stream, int32_t gr, int32_t ch) {
     int32_t region1;
     int32_t region2;
     if (si.window_switching_flag[gr][ch] == 1 && si.block_type[gr][ch] != 0) {
-        region1 = header.id == 1 || si.block_type[gr][ch] == 2 ? 36 : 54;
+        region1 = is_mpeg1(header) || si.block_type[gr][ch] == 2 ? 36 : 54;
         region2 = big_count;
     } else {
         // Region counts that point past band 21 take the end of the table (576), which the

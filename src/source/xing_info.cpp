@@ -27,7 +27,7 @@ double toc_point(const XingInfo& info, int32_t i) { return i >= 100 ? 256.0 : in
 }  // namespace
 
 bool parse_xing_frame(const uint8_t* frame, const MpegHeader& header, XingInfo* info) {
-    if (header.layer != 3) return false;
+    if (header.layer != kLayerIII) return false;
     int32_t at = 4 + header.side_info_bytes + (header.protected_by_crc ? 2 : 0);
     if (at + 8 > header.frame_bytes) return false;
     if (std::memcmp(frame + at, "Xing", 4) != 0 && std::memcmp(frame + at, "Info", 4) != 0) return false;

@@ -49,7 +49,7 @@ TEST(Differential, SeededStreamsAgreeWithLibmpg123) {
         const StreamDescription description = random_stream(choices);
         const HeaderFields& h = description.frames.front().header;
         char name[96];
-        std::snprintf(name, sizeof name, "seed %3u: layer %d %s mode %d (%s)", unsigned(seed), h.layer,
+        std::snprintf(name, sizeof name, "seed %3u: layer %d %s mode %d (%s)", unsigned(seed), zau::layer_number(h.layer),
                       h.id ? "MPEG-1" : "LSF", h.mode, violation_name(description.violation));
         SCOPED_TRACE(name);
         expect_agreement(description, name);
@@ -80,7 +80,7 @@ StreamDescription intensity_stream(const IntensityCase& k) {
     FrameDescription frame;
     HeaderFields& h = frame.header;
     h.id = k.id;
-    h.layer = 3;
+    h.layer = zau::kLayerIII;
     h.bitrate_index = 9;
     h.mode = 1;
     h.mode_extension = 1;

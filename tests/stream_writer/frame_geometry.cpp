@@ -2,7 +2,7 @@
 // header, from the decoder's header and allocation tables.
 #include <algorithm>
 
-#include "decoder/header_tables.h"
+#include "decoder/frame_header.h"
 #include "decoder/layer2_tables.h"
 #include "stream_writer/stream_writer.h"
 
@@ -10,8 +10,7 @@ namespace zau_test {
 
 namespace {
 
-int32_t version_id_of(const HeaderFields& header) { return header.id == 1 ? 3 : 2; }
-int32_t layer_code_of(const HeaderFields& header) { return 4 - header.layer; }
+int32_t version_id_of(const HeaderFields& header) { return header.id == 1 ? zau::kMpeg1 : zau::kMpeg2; }
 
 const zau::AllocationClass& layer2_class(const HeaderFields& header, int32_t subband) {
     const zau::AllocationLayout& layout =
@@ -26,7 +25,7 @@ uint32_t layer2_entry(const HeaderFields& header, int32_t subband, int32_t alloc
 }  // namespace
 
 int32_t bitrate_of(const HeaderFields& header) {
-    return zau::header_bitrate(version_id_of(header), layer_code_of(header), header.bitrate_index);
+    return zau::header_bitrate(version_id_of(header), header.layer, header.bitrate_index);
 }
 
 int32_t sampling_rate_of(const HeaderFields& header) {
@@ -34,11 +33,8 @@ int32_t sampling_rate_of(const HeaderFields& header) {
 }
 
 int32_t frame_length_of(const HeaderFields& header) {
-    const int32_t bitrate = bitrate_of(header);
-    const int32_t rate = sampling_rate_of(header);
-    if (header.layer == 1) return (12 * bitrate / rate + header.padding) * 4;
-    const int32_t slots = header.layer == 3 && header.id == 0 ? 72 : 144;
-    return slots * bitrate / rate + header.padding;
+    return zau::header_frame_length(header.layer, header.id == 1, bitrate_of(header), sampling_rate_of(header),
+                                    header.padding);
 }
 
 int32_t subband_bound(const HeaderFields& header) {
@@ -60,8 +56,7 @@ Layer2Quantizer layer2_quantizer(const HeaderFields& header, int32_t subband, in
 }
 
 int32_t side_info_length_of(const HeaderFields& header) {
-    if (header.id == 1) return header.channels() == 1 ? 17 : 32;
-    return header.channels() == 1 ? 9 : 17;
+    return zau::header_side_info_length(zau::kLayerIII, header.id == 1, header.channels());
 }
 
 int32_t main_data_capacity(const HeaderFields& header) {

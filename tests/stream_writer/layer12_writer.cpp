@@ -77,7 +77,7 @@ void write_layer2(const FrameDescription& frame, BitWriter& protected_bits, BitW
 }  // namespace
 
 void write_layer12_payload(const FrameDescription& frame, BitWriter& protected_bits, BitWriter& rest) {
-    if (frame.header.layer == 1) {
+    if (frame.header.layer == zau::kLayerI) {
         write_layer1(frame, protected_bits, rest);
     } else {
         write_layer2(frame, protected_bits, rest);

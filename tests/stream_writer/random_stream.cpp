@@ -19,7 +19,7 @@ bool is_layer3_violation(Violation v) {
 // Layer II MPEG-1 bit rates by mode: 32, 48, 56 and 80 kbit/s are for single channel only,
 // 224 kbit/s and above for two channels only.
 bool layer2_bitrate_allowed(const HeaderFields& h) {
-    if (h.layer != 2 || h.id == 0) return true;
+    if (h.layer != zau::kLayerII || h.id == 0) return true;
     const int32_t i = h.bitrate_index;
     const bool mono_only = i <= 3 || i == 5;
     return h.channels() == 1 ? i <= 10 : !mono_only;
@@ -52,12 +52,12 @@ void fill_layer12(FrameDescription& frame, Violation violation, ChoiceSource& c)
     const HeaderFields& h = frame.header;
     Layer12Frame& f = frame.layer12;
     const int32_t bound = subband_bound(h);
-    const int32_t sblimit = h.layer == 1 ? 32 : layer2_sblimit(h);
+    const int32_t sblimit = h.layer == zau::kLayerI ? 32 : layer2_sblimit(h);
     const int32_t active = c.range(1, sblimit);
     for (int32_t sb = 0; sb < active; ++sb) {
         for (int32_t ch = 0; ch < (sb < bound ? h.channels() : 1); ++ch) {
             if (!c.chance(70)) continue;
-            f.allocation[ch][sb] = h.layer == 1 ? c.range(1, 14) : c.range(1, (1 << layer2_allocation_bits(h, sb)) - 1);
+            f.allocation[ch][sb] = h.layer == zau::kLayerI ? c.range(1, 14) : c.range(1, (1 << layer2_allocation_bits(h, sb)) - 1);
         }
     }
     // Scale factors that keep the sum of the subbands below full scale, mostly: index 3 is
@@ -81,7 +81,7 @@ void fill_layer12(FrameDescription& frame, Violation violation, ChoiceSource& c)
             const int32_t allocation = f.allocation[ch][sb];
             if (!allocation) continue;
             for (int32_t i = 0; i < 36; ++i) {
-                if (h.layer == 1) {
+                if (h.layer == zau::kLayerI) {
                     f.codes[ch][sb][i] = c.range(0, (1 << (allocation + 1)) - 2);
                 } else {
                     const Layer2Quantizer q = layer2_quantizer(h, sb, allocation);
@@ -94,10 +94,10 @@ void fill_layer12(FrameDescription& frame, Violation violation, ChoiceSource& c)
     int32_t sb = 0;
     while (sb < sblimit && f.allocation[0][sb] == 0) ++sb;
     if (sb == sblimit) return;
-    if (violation == Violation::kLayer1Allocation15 && h.layer == 1) f.allocation[0][sb] = 15;
+    if (violation == Violation::kLayer1Allocation15 && h.layer == zau::kLayerI) f.allocation[0][sb] = 15;
     if (violation == Violation::kScalefactorIndex63) f.scalefactor[0][sb][0] = 63;
     if (violation == Violation::kSampleCodeAllOnes) {
-        const int32_t bits = h.layer == 1 ? f.allocation[0][sb] + 1 : layer2_quantizer(h, sb, f.allocation[0][sb]).code_bits;
+        const int32_t bits = h.layer == zau::kLayerI ? f.allocation[0][sb] + 1 : layer2_quantizer(h, sb, f.allocation[0][sb]).code_bits;
         f.codes[0][sb][0] = (1 << std::min(bits, 16)) - 1;
     }
 }
@@ -372,9 +372,10 @@ Violation choose_violation(ChoiceSource& c) {
 
 HeaderFields choose_header(Violation v, ChoiceSource& c) {
     HeaderFields h;
-    h.layer = is_layer3_violation(v) ? 3 : v == Violation::kLayer1Allocation15 ? 1
-              : v == Violation::kScalefactorIndex63 || v == Violation::kSampleCodeAllOnes ? c.range(1, 2)
-              : c.chance(60) ? 3 : c.range(1, 2);
+    const int32_t layer = is_layer3_violation(v) ? 3 : v == Violation::kLayer1Allocation15 ? 1
+                          : v == Violation::kScalefactorIndex63 || v == Violation::kSampleCodeAllOnes ? c.range(1, 2)
+                          : c.chance(60) ? 3 : c.range(1, 2);
+    h.layer = zau::layer_of_number(layer);
     const bool lsf_rule = v == Violation::kIntensityOutsideJoint || v == Violation::kLsfIntensityCompress255;
     h.id = lsf_rule ? 0 : v == Violation::kIntensityPositionOver7 ? 1 : c.chance(60);
     h.sampling_frequency = c.range(0, 2);
@@ -439,11 +440,11 @@ StreamDescription random_stream(ChoiceSource& c, StreamShape shape) {
     stream.violation = long_run ? Violation::kNone : choose_violation(c);
     HeaderFields header = choose_header(stream.violation, c);
     if (long_run) {
-        header.layer = 3;
+        header.layer = zau::kLayerIII;
         header.id = 0;
     }
     // libmpg123 accepts a first header only when another follows it: two frames at least.
-    const int32_t frames = long_run ? c.range(14, 40) : c.range(2, header.layer == 3 ? 6 : 4);
+    const int32_t frames = long_run ? c.range(14, 40) : c.range(2, header.layer == zau::kLayerIII ? 6 : 4);
     for (int32_t i = 0; i < frames; ++i) {
         FrameDescription frame;
         frame.header = header;
@@ -451,7 +452,7 @@ StreamDescription random_stream(ChoiceSource& c, StreamShape shape) {
         frame.header.padding = c.below(2);
         if (header.mode == 1 && stream.violation == Violation::kNone) frame.header.mode_extension = c.range(0, 3);
         frame.wrong_crc = stream.violation == Violation::kWrongCrc && i == 0;
-        if (header.layer == 3) {
+        if (header.layer == zau::kLayerIII) {
             fill_layer3(frame, stream.violation, i == 0, long_run && !c.chance(10), c);
         } else {
             fill_layer12(frame, stream.violation, c);

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "decoder/frame_header.h"
+
 namespace zau_test {
 
 // The one rule of the standard that a stream breaks on purpose, if any.
@@ -34,7 +36,7 @@ const char* violation_name(Violation violation);
 
 struct HeaderFields {
     int32_t id = 1;  // 1 MPEG-1, 0 MPEG-2 lower sampling frequencies
-    int32_t layer = 3;
+    zau::LayerCode layer = zau::kLayerIII;
     bool crc = false;
     int32_t bitrate_index = 9;
     int32_t sampling_frequency = 0;
@@ -42,7 +44,7 @@ struct HeaderFields {
     int32_t mode = 0;  // 0 stereo, 1 joint stereo, 2 dual channel, 3 single channel
     int32_t mode_extension = 0;
 
-    int32_t channels() const { return mode == 3 ? 1 : 2; }
+    int32_t channels() const { return zau::channels_of_mode(mode); }
 };
 
 // Layers I and II. Subbands at or above the bound share channel 0's allocation and codes.

@@ -18,7 +18,7 @@ namespace {
 constexpr size_t kReservoirFrames = 255;
 
 void write_header(const HeaderFields& h, BitWriter& out) {
-    out.put(0xFFF, 12).put(h.id, 1).put(4 - h.layer, 2).put(h.crc ? 0 : 1, 1);
+    out.put(0xFFF, 12).put(h.id, 1).put(h.layer, 2).put(h.crc ? 0 : 1, 1);
     out.put(h.bitrate_index, 4).put(h.sampling_frequency, 2).put(h.padding, 1).put(0, 1);
     out.put(h.mode, 2).put(h.mode_extension, 2).put(0, 4);
 }
@@ -74,7 +74,7 @@ std::vector<uint8_t> write_stream(const StreamDescription& stream) {
     size_t data_end = 0;  // end of the last frame's main data in the run
     for (const FrameDescription& described : stream.frames) {
         FrameDescription frame = described;
-        if (frame.header.layer != 3) {
+        if (frame.header.layer != zau::kLayerIII) {
             BitWriter protected_bits;
             BitWriter rest;
             write_layer12_payload(frame, protected_bits, rest);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "decoder/frame_header.h"
+
 namespace zau_test {
 
 struct FrameFormat {
@@ -43,8 +45,7 @@ public:
     }
 
     int frame_length() const {
-        if (format_.layer == 3) return 12 * format_.bitrate / format_.sampling_rate * 4;
-        return 144 * format_.bitrate / format_.sampling_rate;
+        return zau::header_frame_length(format_.layer, format_.id == 1, format_.bitrate, format_.sampling_rate, 0);
     }
 
     // The whole frame: what was written, zero-padded to the frame length.
