@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "stream_writer/bit_writer.h"
+#include "support/bit_writer.h"
 #include "stream_writer/stream_description.h"
 
 namespace zau_test {

@@ -16,6 +16,7 @@ FrameHeader header_of(const FrameSpec& s) {
     header.sampling_frequency = static_cast<uint8_t>(s.sampling_frequency);
     header.padding_bit = static_cast<uint8_t>(s.padding_bit);
     header.mode = static_cast<uint8_t>(s.mode);
+    header.mode_extension = static_cast<uint8_t>(s.mode_extension);
     return header;
 }
 
@@ -26,8 +27,8 @@ bool parse_header(const uint8_t* p, FrameSpec* spec) {
     if (!zau::has_sync(word)) return false;
     FrameHeader h{};
     zau::store_header_word(word, h);
-    *spec = FrameSpec{h.version_id, h.layer, h.protection_bit, h.bitrate_index, h.sampling_frequency, h.padding_bit,
-                      h.mode};
+    *spec = FrameSpec{h.version_id, h.layer,          h.protection_bit, h.bitrate_index, h.sampling_frequency,
+                      h.padding_bit, h.mode, h.mode_extension};
     return spec->version_id >= zau::kMpeg2 && spec->layer != zau::kLayerReserved && spec->bitrate_index != 0 &&
            spec->bitrate_index != 15 && spec->sampling_frequency != 3;
 }

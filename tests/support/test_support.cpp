@@ -4,6 +4,7 @@
 #include "support/frame_builder.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <dirent.h>
@@ -64,6 +65,22 @@ bool main_data_in_reservoir(const uint8_t* p, size_t available, const FrameSpec&
 std::string vectors_dir() { return dir_from("ZAU_VECTORS", ZAU_DEFAULT_VECTORS); }
 std::string bench_dir() { return dir_from("ZAU_BENCH", ZAU_DEFAULT_BENCH); }
 std::string test_data_dir() { return ZAU_TEST_DATA; }
+std::string source_fixture(const std::string& name) { return test_data_dir() + "/sources/" + name; }
+
+std::vector<std::string> conformance_streams(bool with_free_format) {
+    std::vector<std::string> names = {
+        "l1-fl1",   "l1-fl2",      "l1-fl3",      "l1-fl4",      "l1-fl5",       "l1-fl6",      "l2-fl10",
+        "l2-fl11",  "l2-fl12",     "l2-fl13",     "l2-test32",   "l3-compl",     "l3-he_48khz", "l3-hecommon",
+        "l3-si",    "l3-si_block", "l3-si_huff",  "l3-sin1k0db", "l3-test45",    "M2L3_compl24", "M2L3_bitrate_22_all",
+    };
+    if (with_free_format) names.push_back("l3-he_free");
+    return names;
+}
+
+std::string test_name_of(std::string name) {
+    std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    return name;
+}
 
 std::vector<uint8_t> read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
