@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "decoder/frame_header.h"
+
 namespace zau_test {
 
 struct FrameSpec {
@@ -19,6 +21,10 @@ struct FrameSpec {
     int32_t padding_bit = 0;
     int32_t mode = 3;                // single channel
     int32_t mode_extension = 0;
+
+    bool mpeg1() const { return version_id == zau::kMpeg1; }
+    bool crc() const { return protection_bit == 0; }
+    int32_t channels() const { return zau::channels_of_mode(mode); }
 };
 
 // The header at p, when it is one of a frame this library accepts (MPEG-1 or MPEG-2, a layer,
