@@ -200,33 +200,35 @@ TEST(SynthesisDispatch, ChoosesAnAvailableVariantAndKeepsIt) {
 }
 
 #if ZAU_SYNTHESIS_SSE2
-// A checked 16-bit lane operation of one variant, a against each of the 65536 values of b: the
-// results, and -1 in the lanes it flagged (0 elsewhere).
+// A checked 16-bit lane operation of one lane width, a against each of the 65536 values of b:
+// the results, and -1 in the lanes it flagged (0 elsewhere).
 using LaneOperation = void (*)(int16_t a, const int16_t* b, int16_t* result, int16_t* flagged);
 
-template <__m128i (*Checked)(__m128i, __m128i, __m128i*)>
+void mark_flagged(int16_t* flagged) {
+    for (int32_t k = 0; k < 65536; ++k) flagged[k] = static_cast<int16_t>(flagged[k] != 0 ? -1 : 0);
+}
+
+template <zau::Int16x8 (*Checked)(zau::Int16x8, zau::Int16x8, zau::Int16x8*)>
 void sse2_lanes(int16_t a, const int16_t* b, int16_t* result, int16_t* flagged) {
-    const __m128i va = _mm_set1_epi16(a);
-    const __m128i zero = _mm_setzero_si128();
+    const zau::Int16x8 va = zau::Int16x8::splat(a);
     for (int32_t k = 0; k < 65536; k += 8) {
-        __m128i overflow = zero;
-        zau::sse2::store(result + k, Checked(va, zau::sse2::load(b + k), &overflow));
-        zau::sse2::store(flagged + k, _mm_andnot_si128(_mm_cmpeq_epi16(overflow, zero), _mm_set1_epi16(-1)));
+        zau::Int16x8 overflow = zau::Int16x8::zero();
+        zau::store(result + k, Checked(va, zau::Int16x8::load(b + k), &overflow));
+        zau::store(flagged + k, overflow);
     }
+    mark_flagged(flagged);
 }
 
 #if ZAU_SYNTHESIS_AVX2
-template <__m256i (*Checked)(__m256i, __m256i, __m256i*)>
+template <zau::Int16x16 (*Checked)(zau::Int16x16, zau::Int16x16, zau::Int16x16*)>
 ZAU_AVX2 void avx2_lanes(int16_t a, const int16_t* b, int16_t* result, int16_t* flagged) {
-    const __m256i va = _mm256_set1_epi16(a);
-    const __m256i zero = _mm256_setzero_si256();
+    const zau::Int16x16 va = zau::Int16x16::splat(a);
     for (int32_t k = 0; k < 65536; k += 16) {
-        __m256i overflow = zero;
-        const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + k));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(result + k), Checked(va, vb, &overflow));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(flagged + k),
-                            _mm256_andnot_si256(_mm256_cmpeq_epi16(overflow, zero), _mm256_set1_epi16(-1)));
+        zau::Int16x16 overflow = zau::Int16x16::zero();
+        zau::store(result + k, Checked(va, zau::Int16x16::load(b + k), &overflow));
+        zau::store(flagged + k, overflow);
     }
+    mark_flagged(flagged);
 }
 #endif
 
@@ -238,11 +240,11 @@ struct CheckedCase {
 };
 
 const CheckedCase kCheckedCases[] = {
-    {"sse2_add", SynthesisVariant::sse2, false, sse2_lanes<zau::sse2::add_checked>},
-    {"sse2_sub", SynthesisVariant::sse2, true, sse2_lanes<zau::sse2::sub_checked>},
+    {"sse2_add", SynthesisVariant::sse2, false, sse2_lanes<zau::add_checked>},
+    {"sse2_sub", SynthesisVariant::sse2, true, sse2_lanes<zau::sub_checked>},
 #if ZAU_SYNTHESIS_AVX2
-    {"avx2_add", SynthesisVariant::avx2, false, avx2_lanes<zau::avx2::add_checked>},
-    {"avx2_sub", SynthesisVariant::avx2, true, avx2_lanes<zau::avx2::sub_checked>},
+    {"avx2_add", SynthesisVariant::avx2, false, avx2_lanes<zau::add_checked>},
+    {"avx2_sub", SynthesisVariant::avx2, true, avx2_lanes<zau::sub_checked>},
 #endif
 };
 
