@@ -63,6 +63,8 @@ using Int32x4 = Int32Lanes<4>;
 ZAU_LANES_INLINE void store(int16_t* p, Int16x8 a) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), a.v); }
 
 ZAU_LANES_INLINE Int16x8 operator&(Int16x8 a, Int16x8 b) { return {_mm_and_si128(a.v, b.v)}; }
+// a - b, wrapping.
+ZAU_LANES_INLINE Int16x8 operator-(Int16x8 a, Int16x8 b) { return {_mm_sub_epi16(a.v, b.v)}; }
 ZAU_LANES_INLINE Int16x8 operator|(Int16x8 a, Int16x8 b) { return {_mm_or_si128(a.v, b.v)}; }
 
 // Whether some lane is nonzero.
@@ -127,10 +129,12 @@ ZAU_LANES_INLINE Int16x8 pack_checked(Int32x4 lo, Int32x4 hi, Int16x8* overflow)
 }
 
 ZAU_LANES_INLINE Int32x4 operator+(Int32x4 a, Int32x4 b) { return {_mm_add_epi32(a.v, b.v)}; }
+ZAU_LANES_INLINE Int32x4 operator-(Int32x4 a, Int32x4 b) { return {_mm_sub_epi32(a.v, b.v)}; }
 ZAU_LANES_INLINE Int32x4 operator&(Int32x4 a, Int32x4 b) { return {_mm_and_si128(a.v, b.v)}; }
 
-// All bits set in the lanes where a equals b.
+// All bits set in the lanes where a equals b, or is greater.
 ZAU_LANES_INLINE Int32x4 equal(Int32x4 a, Int32x4 b) { return {_mm_cmpeq_epi32(a.v, b.v)}; }
+ZAU_LANES_INLINE Int32x4 greater(Int32x4 a, Int32x4 b) { return {_mm_cmpgt_epi32(a.v, b.v)}; }
 
 template <int Shift>
 ZAU_LANES_INLINE Int32x4 shift_right(Int32x4 a) {
