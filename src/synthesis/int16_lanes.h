@@ -14,6 +14,8 @@
 #define ZAU_INT16_LANES 1
 #include <emmintrin.h>
 #define ZAU_LANES_INLINE inline __attribute__((always_inline))
+// Before a loop over a few registers: unrolled whole, so that they stay in registers.
+#define ZAU_UNROLLED _Pragma("GCC unroll 8")
 #else
 #define ZAU_INT16_LANES 0
 #endif

@@ -51,6 +51,7 @@ ZAU_LANES_INLINE Butterflies<N> butterflies(const int16_t* samples, int32_t coun
     constexpr int32_t kRegisters = kRegisters16<N>;
     const int32_t limit = count < 0 ? 0 : (count > 32 ? 32 : count);
     Lanes x[2 * kRegisters];
+    ZAU_UNROLLED
     for (int32_t r = 0; r < 2 * kRegisters; ++r) x[r] = Lanes::load(samples + N * r) & Lanes::below(N * r, limit);
     Lanes overflow = Lanes::zero();
 
@@ -60,11 +61,13 @@ ZAU_LANES_INLINE Butterflies<N> butterflies(const int16_t* samples, int32_t coun
     const int16_t* pairs = tables.stage1[lane_layout(N)];
     const Lanes one = Lanes::splat(1);
     Lanes b[kRegisters], bp[kRegisters];
+    ZAU_UNROLLED
     for (int32_t r = 0; r < kRegisters; ++r) {
         const Lanes reversed = reverse(x[2 * kRegisters - 1 - r]);
         b[r] = add_checked(x[r], reversed, &overflow);
         const Lanes v = sub_checked(x[r], reversed, &overflow);
         int32_t lower_shifts[N / 8], upper_shifts[N / 8];
+        ZAU_UNROLLED
         for (int32_t k = 0; k < N / 8; ++k) {
             lower_shifts[k] = kStage1Shift[N * r + 8 * k];
             upper_shifts[k] = kStage1Shift[N * r + 8 * k + 4];
@@ -81,6 +84,7 @@ ZAU_LANES_INLINE Butterflies<N> butterflies(const int16_t* samples, int32_t coun
     Lanes first[kRegisters], second[kRegisters];
     split_halves(b, bp, first, second);
     Butterflies<N> g;
+    ZAU_UNROLLED
     for (int32_t r = 0; r < kRegisters; ++r) {
         const Lanes reversed = reverse_blocks(second[r]);
         g.ce[r] = add_checked(first[r], reversed, &overflow);
@@ -178,19 +182,23 @@ ZAU_LANES_INLINE void accumulate_tap(const int16_t* ring, int32_t o, int32_t tap
     acc->hi = acc->hi + shift_right<Shift>(multiply_add(interleave_high(a, b), Lanes::load(window + N)));
 }
 
-// out[j] = sat16((acc + 32) >> 6), acc = sum over the taps of the pair sums shifted by 9 (7 for
-// taps 3 and 4, whose window values carry two fraction bits less).
+// out[j..j + N - 1] = sat16((acc + 32) >> 6), acc = sum over the taps of the pair sums
+// shifted by 9 (7 for taps 3 and 4, whose window values carry two fraction bits less).
 template <int N>
-ZAU_LANES_INLINE void window_slot(const int16_t* ring, int32_t o, const int16_t (*window)[64], int16_t* out) {
+ZAU_LANES_INLINE void window_outputs(const int16_t* ring, int32_t o, int32_t j, const int16_t (*window)[64],
+                                     int16_t* out) {
     using Sums = Int32Lanes<N / 2>;
+    Wide<N> acc{Sums::zero(), Sums::zero()};
+    accumulate_tap<9>(ring, o, 0, j, window[0] + 2 * j, &acc);
+    accumulate_tap<9>(ring, o, 1, j, window[1] + 2 * j, &acc);
+    accumulate_tap<9>(ring, o, 2, j, window[2] + 2 * j, &acc);
+    accumulate_tap<7>(ring, o, 3, j, window[3] + 2 * j, &acc);
+    accumulate_tap<7>(ring, o, 4, j, window[4] + 2 * j, &acc);
+    accumulate_tap<9>(ring, o, 5, j, window[5] + 2 * j, &acc);
+    accumulate_tap<9>(ring, o, 6, j, window[6] + 2 * j, &acc);
+    accumulate_tap<9>(ring, o, 7, j, window[7] + 2 * j, &acc);
     const Sums bias = Sums::splat(32);
-    for (int32_t j = 0; j < 32; j += N) {
-        Wide<N> acc{Sums::zero(), Sums::zero()};
-        for (int32_t tap = 0; tap < 3; ++tap) accumulate_tap<9>(ring, o, tap, j, window[tap] + 2 * j, &acc);
-        for (int32_t tap = 3; tap < 5; ++tap) accumulate_tap<7>(ring, o, tap, j, window[tap] + 2 * j, &acc);
-        for (int32_t tap = 5; tap < 8; ++tap) accumulate_tap<9>(ring, o, tap, j, window[tap] + 2 * j, &acc);
-        store(out + j, pack_saturated(shift_right<6>(acc.lo + bias), shift_right<6>(acc.hi + bias)));
-    }
+    store(out + j, pack_saturated(shift_right<6>(acc.lo + bias), shift_right<6>(acc.hi + bias)));
 }
 
 // The slot synthesis of polyphase.h in registers of N lanes.
@@ -206,6 +214,7 @@ ZAU_LANES_INLINE void synthesize_slot_in_lanes(int16_t* samples, int32_t count, 
     const int32_t o = *offset & 1023;
     *offset = (o - 64) & 1023;
     Wide<N> ace[kRegisters16<N>], adf[kRegisters16<N>];
+    ZAU_UNROLLED
     for (int32_t r = 0; r < kRegisters16<N>; ++r) {
         ace[r] = matrix_product(g.ce[r], tables.m2, true);
         adf[r] = matrix_product(g.df[r], tables.m4, false);
@@ -215,8 +224,10 @@ ZAU_LANES_INLINE void synthesize_slot_in_lanes(int16_t* samples, int32_t count, 
     Int16x8 v[8];
     v_vector(y, v);
     // Stored in whole registers, so that the windowing's loads of them forward.
+    ZAU_UNROLLED
     for (int32_t k = 0; k < 64 / N; ++k) store(ring + o + N * k, Int16Lanes<N>::from_blocks(v + (N / 8) * k));
-    window_slot<N>(ring, o, tables.window[lane_layout(N)], out);
+    ZAU_UNROLLED
+    for (int32_t j = 0; j < 32; j += N) window_outputs<N>(ring, o, j, tables.window[lane_layout(N)], out);
 }
 
 }  // namespace
