@@ -1,7 +1,8 @@
 // Every SIMD variant of the slot synthesis that this CPU runs against the plain integer code:
 // identical output, ring and offset, slot after slot, on random, loud and saturating input,
 // with every subband count; every stage-1 product of the DCT over every difference of two
-// 16-bit samples; and the overflow-checked lane operations over their whole input range.
+// 16-bit samples; the overflow-checked lane operations over their whole input range; and the
+// checked pack around every edge of its range.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -278,6 +279,75 @@ TEST_P(CheckedLanes, FlagExactlyTheResultsBeyond16Bits) {
 
 INSTANTIATE_TEST_SUITE_P(Operations, CheckedLanes, testing::ValuesIn(kCheckedCases),
                          [](const testing::TestParamInfo<CheckedCase>& info) { return std::string(info.param.name); });
+
+// The checked pack of one lane width with every 32-bit lane of one operand v (lo when `low`,
+// else hi) and of the other 0: the 16-bit lanes, and whether it flagged.
+using PackOperation = bool (*)(int32_t v, bool low, int16_t* lanes);
+
+bool sse2_pack(int32_t v, bool low, int16_t* lanes) {
+    const zau::Int32x4 value = zau::Int32x4::splat(v);
+    zau::Int16x8 overflow = zau::Int16x8::zero();
+    zau::store(lanes, zau::pack_checked(low ? value : zau::Int32x4::zero(), low ? zau::Int32x4::zero() : value, &overflow));
+    return zau::any_lane(overflow);
+}
+
+#if ZAU_SYNTHESIS_AVX2
+ZAU_AVX2 bool avx2_pack(int32_t v, bool low, int16_t* lanes) {
+    const zau::Int32x8 value = zau::Int32x8::splat(v);
+    zau::Int16x16 overflow = zau::Int16x16::zero();
+    zau::store(lanes, zau::pack_checked(low ? value : zau::Int32x8::zero(), low ? zau::Int32x8::zero() : value, &overflow));
+    return zau::any_lane(overflow);
+}
+#endif
+
+struct PackCase {
+    const char* name;
+    SynthesisVariant variant;
+    int32_t lanes;
+    PackOperation operation;
+};
+
+const PackCase kPackCases[] = {
+    {"sse2", SynthesisVariant::sse2, 8, sse2_pack},
+#if ZAU_SYNTHESIS_AVX2
+    {"avx2", SynthesisVariant::avx2, 16, avx2_pack},
+#endif
+};
+
+void PrintTo(const PackCase& c, std::ostream* os) { *os << c.name; }
+
+class CheckedPack : public testing::TestWithParam<PackCase> {};
+
+// Every value within 2^20 of 0, of the 16-bit limits' wrap points (v + 2^15 passing 2^31) and
+// of either end of the 32-bit range: flagged exactly when beyond 16 bits, and saturated into
+// the lower four lanes of each block (from lo) or the upper four (from hi), the others 0.
+TEST_P(CheckedPack, FlagsExactlyTheValuesBeyond16Bits) {
+    const PackCase& c = GetParam();
+    if (!zau::synthesis_variant(c.variant)) GTEST_SKIP() << c.name << " is not available on this CPU";
+    const int64_t centres[] = {0, INT32_MAX - 32767, INT32_MIN, INT32_MAX};
+    std::vector<int16_t> lanes(static_cast<size_t>(c.lanes));
+    for (const int64_t centre : centres) {
+        const int64_t first = std::max<int64_t>(centre - (1 << 20), INT32_MIN);
+        const int64_t last = std::min<int64_t>(centre + (1 << 20), INT32_MAX);
+        for (int64_t wide = first; wide <= last; ++wide) {
+            const int32_t v = static_cast<int32_t>(wide);
+            const bool beyond = v < -32768 || v > 32767;
+            const int16_t saturated = static_cast<int16_t>(v < -32768 ? -32768 : (v > 32767 ? 32767 : v));
+            for (const bool low : {true, false}) {
+                const bool flagged = c.operation(v, low, lanes.data());
+                bool right = flagged == beyond;
+                for (int32_t j = 0; j < c.lanes; ++j) {
+                    const bool from_v = (j % 8 < 4) == low;
+                    right = right && lanes[static_cast<size_t>(j)] == (from_v ? saturated : 0);
+                }
+                ASSERT_TRUE(right) << "v = " << v << (low ? " in lo" : " in hi");
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, CheckedPack, testing::ValuesIn(kPackCases),
+                         [](const testing::TestParamInfo<PackCase>& info) { return std::string(info.param.name); });
 #endif  // ZAU_SYNTHESIS_SSE2
 
 INSTANTIATE_TEST_SUITE_P(Variants, SynthesisSimd, testing::Values(SynthesisVariant::sse2, SynthesisVariant::avx2),
