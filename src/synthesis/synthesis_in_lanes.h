@@ -6,18 +6,24 @@
 // matrix products and the windowing sum each pair of adjacent products with a multiply-add
 // exactly as the plain code sums them.
 //
-// Each variant's file compiles its own copy for its own target (hence the unnamed namespace);
-// one compiled for a wider target includes this header's headers before opening its region.
+// Each variant's file compiles its own copy for its own target (hence the unnamed namespace).
+// The file of the AVX2 variant defines ZAU_SYNTHESIS_FOR_AVX2 before including this header: the
+// code below, and nothing that the headers bring in, is then compiled for AVX2.
 #pragma once
 
 #include <cstdint>
 
 #include "synthesis/int16_lanes.h"
+#include "synthesis/int16_lanes_avx2.h"
 #include "synthesis/polyphase.h"
 #include "synthesis/synthesis_matrix.h"
 #include "synthesis/synthesis_simd_tables.h"
 
 #if ZAU_INT16_LANES
+
+#if defined(ZAU_SYNTHESIS_FOR_AVX2)
+ZAU_AVX2_BEGIN
+#endif
 
 namespace zau {
 namespace {
@@ -232,5 +238,9 @@ ZAU_LANES_INLINE void synthesize_slot_in_lanes(int16_t* samples, int32_t count, 
 
 }  // namespace
 }  // namespace zau
+
+#if defined(ZAU_SYNTHESIS_FOR_AVX2)
+ZAU_AVX2_END
+#endif
 
 #endif  // ZAU_INT16_LANES
