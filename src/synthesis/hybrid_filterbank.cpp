@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "api/audio_stream.h"
 #include "synthesis/float_lanes.h"
