@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "synthesis/int16_lanes.h"
+#include "synthesis/int16_lanes_avx2.h"
 #include "synthesis/polyphase.h"
 #include "synthesis/synthesis_avx2.h"
 #include "synthesis/synthesis_dispatch.h"
