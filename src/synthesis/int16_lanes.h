@@ -67,7 +67,6 @@ ZAU_LANES_INLINE void store(int16_t* p, Int16x8 a) { _mm_storeu_si128(reinterpre
 ZAU_LANES_INLINE Int16x8 operator&(Int16x8 a, Int16x8 b) { return {_mm_and_si128(a.v, b.v)}; }
 // a - b, wrapping.
 ZAU_LANES_INLINE Int16x8 operator-(Int16x8 a, Int16x8 b) { return {_mm_sub_epi16(a.v, b.v)}; }
-ZAU_LANES_INLINE Int16x8 operator|(Int16x8 a, Int16x8 b) { return {_mm_or_si128(a.v, b.v)}; }
 
 // Whether some lane is nonzero.
 ZAU_LANES_INLINE bool any_lane(Int16x8 a) { return _mm_movemask_epi8(_mm_cmpeq_epi8(a.v, _mm_setzero_si128())) != 0xFFFF; }

@@ -68,7 +68,6 @@ using Int32x8 = Int32Lanes<8>;
 ZAU_AVX2_INLINE void store(int16_t* p, Int16x16 a) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), a.v); }
 
 ZAU_AVX2_INLINE Int16x16 operator&(Int16x16 a, Int16x16 b) { return {_mm256_and_si256(a.v, b.v)}; }
-ZAU_AVX2_INLINE Int16x16 operator|(Int16x16 a, Int16x16 b) { return {_mm256_or_si256(a.v, b.v)}; }
 
 ZAU_AVX2_INLINE bool any_lane(Int16x16 a) { return _mm256_testz_si256(a.v, a.v) == 0; }
 
