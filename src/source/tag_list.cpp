@@ -1,6 +1,7 @@
 #include "source/tag_list.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "source/audio_tags.h"
 #include "source/file_run.h"
@@ -45,11 +46,20 @@ int32_t precedence(TagKind kind) {
     }
 }
 
+// The fields that players show and the outputs keep, taken before the others so that the
+// bound on the entries never drops them.
+bool main_field(const std::string& key) {
+    static const char* const kMain[] = {"TITLE", "ARTIST", "ALBUM", "TRACKNUMBER", "DATE", "COMMENT", "GENRE"};
+    return std::any_of(std::begin(kMain), std::end(kMain), [&](const char* k) { return key == k; });
+}
+
 }  // namespace
 
 void TagSet::merge(const std::vector<TagEntry>& tag) {
+    std::vector<TagEntry> ordered = tag;
+    std::stable_partition(ordered.begin(), ordered.end(), [](const TagEntry& e) { return main_field(e.key); });
     const size_t earlier = entries_.size();
-    for (const TagEntry& entry : tag) {
+    for (const TagEntry& entry : ordered) {
         if (entries_.size() >= ZAUSOURCE_MAX_TAG_ENTRIES) return;
         if (!plain_key(entry.key)) continue;
         const auto end = entries_.begin() + static_cast<std::ptrdiff_t>(earlier);

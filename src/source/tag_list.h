@@ -23,7 +23,8 @@ public:
     // Adds the entries of one more tag: those of a key that an earlier tag already gave are
     // left out, so the tags added first take precedence. Keys that are no plain ASCII name, or
     // longer than the C record holds, are dropped; values are cut to fit it (at a UTF-8
-    // character boundary); entries beyond ZAUSOURCE_MAX_TAG_ENTRIES are dropped.
+    // character boundary); entries beyond ZAUSOURCE_MAX_TAG_ENTRIES are dropped, the main
+    // fields (title, artist, album, track number, date, comment, genre) taken first.
     void merge(const std::vector<TagEntry>& tag);
 
     const std::vector<TagEntry>& entries() const { return entries_; }
