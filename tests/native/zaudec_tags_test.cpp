@@ -1,6 +1,7 @@
 // zaudec and the info frame and tags of its inputs: the gapless length of a CRC-protected LAME
-// file and of a VBRI file against libmpg123's decoding, the tags shown by --info, and the tags
-// carried into FLAC (Vorbis comments) and WAV (LIST INFO) outputs, read back with TagLib.
+// file and of a VBRI file against libmpg123's decoding, the tags (and a container's metadata)
+// shown by --info and carried into FLAC (Vorbis comments) and WAV (LIST INFO) outputs, read
+// back with TagLib.
 #include <gtest/gtest.h>
 
 #include <taglib/fileref.h>
@@ -73,7 +74,8 @@ TEST(ZaudecTags, InfoShowsEachFormOfTag) {
         const char* forms;
     };
     const Case cases[] = {{"id3v22.mp3", "ID3v2.2"}, {"id3v23_unsync.mp3", "ID3v2.3"}, {"id3v24_appended.mp3", "ID3v2.4"},
-                          {"apev2.mp3", "APEv2"},    {"apev1.mp3", "APEv1, ID3v1"},     {"id3v1.mp3", "ID3v1"}};
+                          {"apev2.mp3", "APEv2"},    {"apev1.mp3", "APEv1, ID3v1"},     {"id3v1.mp3", "ID3v1"},
+                          {"container.mka", "container metadata"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
         const ChildRun run = run_zaudec({"--info", fixture(std::string("tags/") + c.input)});
@@ -91,7 +93,7 @@ TEST(ZaudecTags, InfoShowsEachFormOfTag) {
 TEST(ZaudecTags, CarriedIntoFlacAndWav) {
     ZAU_REQUIRE_ZAUDEC();
     ScratchDir dir;
-    for (const char* input : {"id3v23_unsync.mp3", "id3v24_footer.mp3", "apev2.mp3", "id3v1.mp3"}) {
+    for (const char* input : {"id3v23_unsync.mp3", "id3v24_footer.mp3", "apev2.mp3", "id3v1.mp3", "container.mka"}) {
         for (const char* type : {"flac", "wav"}) {
             SCOPED_TRACE(std::string(input) + " to " + type);
             const std::string output = dir.path(std::string("out.") + type);
