@@ -16,8 +16,8 @@
  * Elementary sources (memory, file): one stream, id 0x1C0. A RatePosition and an AbsPosition
  * hold the byte offset in the audio data as a little-endian 64-bit integer (the AbsPosition's
  * last 4 bytes are zero). Time positions come from an exact frame index once
- * zausource_scan_frames has built one; before that, for a file with a Xing/Info table of
- * contents, from that table; otherwise from the bit rate that the library sets as property 12
+ * zausource_scan_frames has built one; before that, for a file with a Xing/Info or VBRI
+ * table of contents, from that table; otherwise from the bit rate that the library sets as property 12
  * (a file source falls back to the bit rate of its first frame while that property is 0).
  * After every repositioning a file source stores the time of the new position with the first
  * bytes it delivers, so that frame times continue from there; the memory source stores none.
@@ -79,7 +79,8 @@ typedef struct ZauSourceStreamInfo {
     char codec[32];         /* short codec name, e.g. "mp2" */
 } ZauSourceStreamInfo;
 
-/* The encoder's Xing/Info frame at the start of an elementary Layer III stream. */
+/* The encoder's info frame (Xing/Info or VBRI) at the start of an elementary Layer III stream;
+   delay and padding come from LAME's extension of Xing/Info only. */
 typedef struct ZauSourceEncoderInfo {
     int32_t info_frame;        /* 1 when the first frame is an info frame (it carries no audio) */
     int32_t frames;            /* audio frames after it, as the info frame counts them; 0 unknown */
