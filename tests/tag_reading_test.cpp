@@ -59,6 +59,7 @@ struct TagCase {
 const TagCase kCases[] = {
     {"id3v22.mp3", ZAUSOURCE_TAG_ID3V2, 2},
     {"id3v23_unsync.mp3", ZAUSOURCE_TAG_ID3V2, 3},
+    {"id3v23_extended.mp3", ZAUSOURCE_TAG_ID3V2, 3},
     {"id3v24_footer.mp3", ZAUSOURCE_TAG_ID3V2, 4},
     {"id3v24_appended.mp3", ZAUSOURCE_TAG_ID3V2, 4},
     {"apev2.mp3", ZAUSOURCE_TAG_APEV2, 0},

@@ -8,6 +8,7 @@ genre Rock (17), written in the tag's own way. Files:
   id3v22.mp3           ID3v2.2 (three-letter frames), genre as "(17)"
   id3v23_unsync.mp3    ID3v2.3, whole-tag unsynchronisation, an extended header, and a PRIV
                        frame full of frame-header byte runs
+  id3v23_extended.mp3  ID3v2.3 with an extended header, without unsynchronisation
   id3v24_footer.mp3    ID3v2.4, UTF-8, per-frame unsynchronisation with data-length indicators,
                        an extended header and a footer
   id3v24_appended.mp3  the same ID3v2.4 tag appended at the end instead
@@ -60,7 +61,7 @@ def id3v22():
     return b"ID3\x02\x00\x00" + syncsafe(len(body)) + body
 
 
-def id3v23(priv=b"", picture=b"", unsync=False):
+def id3v23(priv=b"", picture=b"", unsync=False, extended=False):
     frames = [("TIT2", text(TITLE)), ("TPE1", text(ARTIST)), ("TALB", text(ALBUM)), ("TRCK", text("7")),
               ("TYER", text("2001")), ("COMM", comment(COMMENT)), ("TCON", text("(17)"))]
     if priv:
@@ -69,10 +70,12 @@ def id3v23(priv=b"", picture=b"", unsync=False):
         frames.append(("APIC", b"\0image/jpeg\0\x03\0" + picture))
     body = b"".join(i.encode() + struct.pack(">IH", len(d), 0) + d for i, d in frames)
     flags = 0
-    if unsync:
+    if extended:
         body = struct.pack(">IHI", 6, 0, 0) + body  # extended header: no CRC, no padding
+        flags |= 0x40
+    if unsync:
         body = unsynchronise(body)
-        flags = 0xC0
+        flags |= 0x80
     return b"ID3\x03\x00" + bytes([flags]) + syncsafe(len(body)) + body
 
 
@@ -112,7 +115,8 @@ def main():
     out = sys.argv[2]
     files = {
         "id3v22.mp3": id3v22() + audio,
-        "id3v23_unsync.mp3": id3v23(priv=fake_frames(400), unsync=True) + audio,
+        "id3v23_unsync.mp3": id3v23(priv=fake_frames(400), unsync=True, extended=True) + audio,
+        "id3v23_extended.mp3": id3v23(extended=True) + audio,
         "id3v24_footer.mp3": id3v24() + audio,
         "id3v24_appended.mp3": audio + id3v24(),
         "apev2.mp3": audio + ape(2000, True),
