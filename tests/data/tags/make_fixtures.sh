@@ -10,6 +10,6 @@ trap 'rm -rf "$tmp"' EXIT
 ffmpeg -hide_banner -loglevel error -y -f lavfi -i "sine=frequency=500:sample_rate=22050:duration=0.5" "$tmp/tone.wav"
 lame --quiet -t -b 32 -m m "$tmp/tone.wav" plain.mp3
 python3 make_tagged.py plain.mp3 .
-ffmpeg -hide_banner -loglevel error -y -i plain.mp3 -c copy -metadata title="Tagged Tone" -metadata artist="Zau Artist" \
+ffmpeg -hide_banner -loglevel error -y -i plain.mp3 -c copy -fflags +bitexact -metadata title="Tagged Tone" -metadata artist="Zau Artist" \
     -metadata album="Zau Album" -metadata track=7 -metadata date=2001 -metadata genre=Rock -metadata comment="made for the tag tests" \
     container.mka
