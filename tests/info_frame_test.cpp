@@ -211,6 +211,30 @@ TEST(InfoFrameVbri, GivesTheFrameCountAndTheSegmentTable) {
     zausource_close(source);
 }
 
+// Without the table, times would come from the bit rate of the VBRI frame itself (128 kbit/s,
+// twice the stream's average), which places 0.3 s near 0.6 s and every time past 0.8 s at the
+// end.
+TEST(InfoFrameVbri, TheFileSourcePlacesTimesThroughTheTable) {
+    const Bytes bytes = read_file(fixture("vbri.mp3"));
+    const std::vector<int64_t> starts = frame_starts(bytes);
+    ASSERT_GT(starts.size(), 40u);
+    const double frame_seconds = 1152.0 / 32000;
+    for (const double seconds : {0.3, 0.75, 1.0, 1.3}) {
+        SCOPED_TRACE(seconds);
+        SourceStream file([&](ZauSourceError* error) { return zausource_file_open(fixture("vbri.mp3").c_str(), error); });
+        ASSERT_EQ(file.create_result(), 0);
+        ASSERT_EQ(zauSetTimeAudioPosition(file.stream(), seconds), 0);
+        RatePosition position{};
+        ASSERT_EQ(zauGetRateAudioPosition(file.stream(), &position), 0);
+        int64_t offset = 0;
+        for (int i = 7; i >= 0; --i) offset = (offset << 8) | position.bytes[i];
+        // The audio frame there (the VBRI frame is frame 0 of the stream) lies within a segment
+        // of the table (4 frames, whose sizes it does not tell apart) of the time.
+        const auto frame = std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin() - 1;
+        EXPECT_NEAR((static_cast<double>(frame) - 1) * frame_seconds, seconds, 4.01 * frame_seconds);
+    }
+}
+
 TEST(InfoFrameVbri, ATableThatDoesNotFitInTheFrameIsNotRead) {
     Bytes bytes = read_file(fixture("vbri.mp3"));
     ASSERT_GT(bytes.size(), 64u);
