@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "input_stream.h"
+#include "wav_writer.h"
 
 namespace zaudec {
 
@@ -23,28 +24,40 @@ int sndfile_format(OutputFormat format) {
 
 }  // namespace
 
+PcmWriter::PcmWriter(OutputFormat format, int fd) : format_(format), fd_(fd) {}
+
 PcmWriter::~PcmWriter() {
     if (file_) sf_close(file_);
 }
 
 void PcmWriter::open(int32_t sampling_rate, int32_t channels) {
+    channels_ = channels;
+    sampling_rate_ = sampling_rate;
+    if (format_ == OutputFormat::Wav) {
+        wav_ = std::make_unique<WavWriter>(fd_, sampling_rate, channels);
+        return;
+    }
     SF_INFO info{};
     info.samplerate = sampling_rate;
     info.channels = channels;
     info.format = sndfile_format(format_);
     file_ = sf_open_fd(fd_, SFM_WRITE, &info, SF_FALSE);
     if (!file_) throw DecodeError(std::string("cannot write the output: ") + sf_strerror(nullptr));
-    channels_ = channels;
-    sampling_rate_ = sampling_rate;
 }
 
 void PcmWriter::write(const int16_t* samples, int32_t frames) {
     if (frames <= 0) return;
+    if (wav_) return wav_->write(samples, frames);
     const sf_count_t written = sf_writef_short(file_, samples, frames);
     if (written != frames) throw DecodeError(std::string("cannot write the output: ") + sf_strerror(file_));
 }
 
 void PcmWriter::finish() {
+    if (wav_) {
+        const std::unique_ptr<WavWriter> wav = std::move(wav_);
+        wav->finish();
+        return;
+    }
     if (!file_) return;
     SNDFILE* file = file_;
     file_ = nullptr;

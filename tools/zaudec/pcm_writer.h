@@ -1,8 +1,9 @@
-// Writing the output: 16-bit PCM through libsndfile (WAV, FLAC, AIFF, raw little-endian), or
-// the compressed frames as they are.
+// Writing the output: 16-bit PCM as WAV (RF64 once past 4 GiB), or through libsndfile as FLAC,
+// AIFF and raw little-endian; or the compressed frames as they are.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "options.h"
 
@@ -10,16 +11,18 @@ typedef struct sf_private_tag SNDFILE;
 
 namespace zaudec {
 
+class WavWriter;
+
 class PcmWriter {
 public:
-    PcmWriter(OutputFormat format, int fd) : format_(format), fd_(fd) {}
+    PcmWriter(OutputFormat format, int fd);
     ~PcmWriter();
     PcmWriter(const PcmWriter&) = delete;
     PcmWriter& operator=(const PcmWriter&) = delete;
 
     // Starts the output with its rate and channel count. Throws DecodeError.
     void open(int32_t sampling_rate, int32_t channels);
-    bool is_open() const { return file_ != nullptr; }
+    bool is_open() const { return file_ != nullptr || wav_ != nullptr; }
     int32_t channels() const { return channels_; }
     int32_t sampling_rate() const { return sampling_rate_; }
     // frames samples per channel, interleaved. Throws DecodeError.
@@ -31,6 +34,7 @@ private:
     OutputFormat format_;
     int fd_;
     SNDFILE* file_ = nullptr;
+    std::unique_ptr<WavWriter> wav_;
     int32_t channels_ = 0;
     int32_t sampling_rate_ = 0;
 };

@@ -1,0 +1,88 @@
+#include "wav_writer.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "input_stream.h"
+#include "pcm_writer.h"
+
+namespace zaudec {
+
+namespace {
+
+// RIFF header (12), JUNK or ds64 chunk (8 + 28), fmt chunk (8 + 16), data chunk header (8).
+constexpr size_t kHeaderBytes = 80;
+constexpr size_t kDs64Payload = 28;
+constexpr uint64_t kMaxRiffSize = 0xFFFFFFFFu;
+
+void put16(uint8_t* at, uint32_t value) {
+    at[0] = static_cast<uint8_t>(value);
+    at[1] = static_cast<uint8_t>(value >> 8);
+}
+void put32(uint8_t* at, uint32_t value) {
+    put16(at, value & 0xFFFF);
+    put16(at + 2, value >> 16);
+}
+void put64(uint8_t* at, uint64_t value) {
+    put32(at, static_cast<uint32_t>(value));
+    put32(at + 4, static_cast<uint32_t>(value >> 32));
+}
+
+// The header for data_bytes of audio (all sizes 0 while the size is not known).
+std::vector<uint8_t> header(int32_t rate, int32_t channels, uint64_t data_bytes, bool complete) {
+    std::vector<uint8_t> h(kHeaderBytes, 0);
+    const uint64_t riff_size = kHeaderBytes - 8 + data_bytes;
+    const bool rf64 = riff_size > kMaxRiffSize;
+    std::memcpy(&h[0], rf64 ? "RF64" : "RIFF", 4);
+    put32(&h[4], !complete ? 0 : rf64 ? 0xFFFFFFFFu : static_cast<uint32_t>(riff_size));
+    std::memcpy(&h[8], "WAVE", 4);
+    std::memcpy(&h[12], rf64 ? "ds64" : "JUNK", 4);
+    put32(&h[16], kDs64Payload);
+    if (rf64) {
+        put64(&h[20], riff_size);
+        put64(&h[28], data_bytes);
+        put64(&h[36], data_bytes / (2u * static_cast<uint32_t>(channels)));
+    }
+    std::memcpy(&h[48], "fmt ", 4);
+    put32(&h[52], 16);
+    put16(&h[56], 1);  // PCM
+    put16(&h[58], static_cast<uint32_t>(channels));
+    put32(&h[60], static_cast<uint32_t>(rate));
+    put32(&h[64], static_cast<uint32_t>(rate) * 2u * static_cast<uint32_t>(channels));
+    put16(&h[68], 2u * static_cast<uint32_t>(channels));
+    put16(&h[70], 16);
+    std::memcpy(&h[72], "data", 4);
+    put32(&h[76], !complete ? 0 : rf64 ? 0xFFFFFFFFu : static_cast<uint32_t>(data_bytes));
+    return h;
+}
+
+}  // namespace
+
+WavWriter::WavWriter(int fd, int32_t sampling_rate, int32_t channels) : fd_(fd), rate_(sampling_rate), channels_(channels) {
+    header_at_ = lseek(fd, 0, SEEK_CUR);
+    if (header_at_ < 0) throw DecodeError("cannot write the output: " + std::generic_category().message(errno));
+    const std::vector<uint8_t> h = header(rate_, channels_, 0, false);
+    write_bytes(fd_, h.data(), h.size());
+}
+
+void WavWriter::write(const int16_t* samples, int32_t frames) {
+    if (frames <= 0) return;
+    const size_t count = static_cast<size_t>(frames) * static_cast<size_t>(channels_);
+    bytes_.resize(count * 2);
+    for (size_t i = 0; i < count; ++i) put16(&bytes_[2 * i], static_cast<uint16_t>(samples[i]));
+    write_bytes(fd_, bytes_.data(), bytes_.size());
+    data_bytes_ += bytes_.size();
+}
+
+void WavWriter::finish() {
+    const std::vector<uint8_t> h = header(rate_, channels_, data_bytes_, true);
+    const ssize_t written = pwrite(fd_, h.data(), h.size(), header_at_);
+    if (written != static_cast<ssize_t>(h.size())) {
+        throw DecodeError("cannot complete the output: " + std::generic_category().message(written < 0 ? errno : EIO));
+    }
+}
+
+}  // namespace zaudec
