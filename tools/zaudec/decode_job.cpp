@@ -184,7 +184,7 @@ void decode_input(const std::string& path, const OutputTarget& target, const Opt
     InputStream input(path, options.stream_id);
     const Plan plan = make_plan(input, options);
     const bool needs_seekable = !options.raw_frames && (options.format == OutputFormat::Wav || options.format == OutputFormat::Aiff);
-    OutputFile output = target.to_stdout ? OutputFile::standard_output(needs_seekable) : OutputFile::at_path(target.path, needs_seekable);
+    OutputFile output = target.to_stdout ? OutputFile::standard_output(needs_seekable) : OutputFile::at_path(target.path, needs_seekable, options.overwrite);
     Decoding decoding(input, options, plan, output.fd(), progress);
     try {
         decoding.run();

@@ -1,18 +1,20 @@
 #include "interrupt.h"
 
 #include <csignal>
+#include <initializer_list>
 
 namespace zaudec {
 
-std::atomic<bool> g_interrupted{false};
+std::atomic<int> g_interrupted{0};
 
 namespace {
-extern "C" void on_signal(int) { g_interrupted = true; }
+extern "C" void on_signal(int signal) { g_interrupted = signal; }
 }  // namespace
 
 void watch_interrupts() {
-    std::signal(SIGINT, on_signal);
-    std::signal(SIGTERM, on_signal);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(signal, on_signal);
 }
+
+int interrupted_status() { return 128 + g_interrupted; }
 
 }  // namespace zaudec

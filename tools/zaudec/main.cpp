@@ -1,6 +1,6 @@
 // zaudec: MPEG audio (or the MPEG audio of a container) to WAV, FLAC, AIFF or raw PCM.
 // Exit status: 0 success, 1 an input could not be decoded (or written), 2 a usage error,
-// 130 interrupted.
+// 128 + the signal's number when interrupted (130 for SIGINT).
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -27,7 +27,6 @@ namespace {
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
-constexpr int kExitInterrupted = 130;
 
 std::string failure_line(const std::string& path, const std::exception& e) { return "zaudec: " + path + ": " + e.what(); }
 
@@ -82,7 +81,7 @@ int decode_inputs(const zaudec::Options& options, const std::vector<zaudec::Outp
     for (size_t i = 1; i < workers; ++i) threads.emplace_back(work);
     work();
     for (std::thread& t : threads) t.join();
-    if (zaudec::g_interrupted) return kExitInterrupted;
+    if (zaudec::g_interrupted) return zaudec::interrupted_status();
     return failed ? kExitFailure : 0;
 }
 
