@@ -64,8 +64,11 @@ int decode_inputs(const zaudec::Options& options, const std::vector<zaudec::Outp
     std::atomic<bool> failed{false};
     auto work = [&] {
         for (size_t i = next++; i < options.inputs.size(); i = next++) {
+            progress.input_started(options.inputs[i]);
+            bool succeeded = false;
             try {
                 zaudec::decode_input(options.inputs[i], targets[i], options, progress);
+                succeeded = true;
             } catch (const zaudec::DecodeError& e) {
                 progress.message(failure_line(options.inputs[i], e));
                 failed = true;
@@ -73,7 +76,7 @@ int decode_inputs(const zaudec::Options& options, const std::vector<zaudec::Outp
                 progress.message(failure_line(options.inputs[i], e));
                 failed = true;
             }
-            progress.input_done();
+            progress.input_done(options.inputs[i], succeeded);
         }
     };
     const size_t workers = std::min<size_t>(options.jobs, options.inputs.size());
