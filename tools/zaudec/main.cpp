@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "decode_job.h"
+#include "info_json.h"
 #include "input_stream.h"
 #include "interrupt.h"
 #include "options.h"
@@ -40,20 +41,26 @@ int64_t total_size(const std::vector<std::string>& paths) {
     return total;
 }
 
-// --info and --list-streams, one input after the other.
+// --info and --list-streams, one input after the other; --json makes them one JSON array.
 int report_inputs(const zaudec::Options& options) {
     int status = 0;
+    if (options.json) std::fputs("[\n", stdout);
     for (size_t i = 0; i < options.inputs.size(); ++i) {
         const std::string& path = options.inputs[i];
+        if (options.json && i > 0) std::fputs(",\n", stdout);
         try {
-            const std::string report = options.info ? zaudec::info_report(path, options) : zaudec::stream_list_report(path);
+            const std::string report = options.json   ? zaudec::info_report_json(path, options)
+                                       : options.info ? zaudec::info_report(path, options)
+                                                      : zaudec::stream_list_report(path, options);
             std::fputs(report.c_str(), stdout);
         } catch (const zaudec::DecodeError& e) {
+            if (options.json) std::fputs(zaudec::error_json(path, e.what()).c_str(), stdout);
             std::fflush(stdout);
             std::fprintf(stderr, "%s\n", failure_line(path, e).c_str());
             status = kExitFailure;
         }
     }
+    if (options.json) std::fputs("\n]\n", stdout);
     return status;
 }
 
