@@ -12,6 +12,10 @@ extern std::atomic<int> g_interrupted;
 
 void watch_interrupts();
 
+// For threads that write nothing (the progress bar): the signals go to the decoding threads,
+// whose blocked writes they end.
+void block_interrupts_in_this_thread();
+
 // The exit status after the signal: 128 + its number (130 for SIGINT).
 int interrupted_status();
 

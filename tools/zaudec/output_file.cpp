@@ -10,6 +10,7 @@
 
 #include <system_error>
 
+#include "descriptor_write.h"
 #include "temporary_name.h"
 
 namespace zaudec {
@@ -28,17 +29,6 @@ int make_temporary(std::string* pattern, const std::string& shown) {
     return fd;
 }
 
-bool write_all(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // Copies the whole file behind from (from its start) to to.
 bool copy_file(int from, int to) {
     if (lseek(from, 0, SEEK_SET) != 0) return false;
@@ -48,7 +38,7 @@ bool copy_file(int from, int to) {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
         if (n == 0) return true;
-        if (!write_all(to, buffer, static_cast<size_t>(n))) return false;
+        if (!write_fully(to, buffer, static_cast<size_t>(n))) return false;
     }
 }
 

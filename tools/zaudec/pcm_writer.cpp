@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "descriptor_write.h"
 #include "input_stream.h"
 #include "wav_writer.h"
 
@@ -65,13 +66,7 @@ void PcmWriter::finish() {
 }
 
 void write_bytes(int fd, const uint8_t* bytes, size_t count) {
-    while (count > 0) {
-        const ssize_t n = ::write(fd, bytes, count);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw DecodeError("cannot write the output: " + std::generic_category().message(errno));
-        bytes += n;
-        count -= static_cast<size_t>(n);
-    }
+    if (!write_fully(fd, bytes, count)) throw DecodeError("cannot write the output: " + std::generic_category().message(errno));
 }
 
 }  // namespace zaudec

@@ -32,7 +32,12 @@ std::string base_name(const std::string& path) {
 Progress::Progress(bool enabled, int64_t total_bytes, size_t inputs)
     : shown_(enabled && isatty(STDERR_FILENO)), total_bytes_(total_bytes), inputs_(inputs),
       started_(std::chrono::steady_clock::now()) {
-    if (shown_) drawer_ = std::thread([this] { draw_loop(); });
+    if (shown_) {
+        drawer_ = std::thread([this] {
+            block_interrupts_in_this_thread();
+            draw_loop();
+        });
+    }
 }
 
 Progress::~Progress() {
