@@ -65,8 +65,11 @@ TEST(ZaudecResample, SoxrRemovesWhatLiesAboveTheNewNyquistFrequencyAndKeepsThePa
         EXPECT_NEAR(static_cast<double>(out.samples.size()), 16000, 200);
         // 11 kHz folds back to 16 - 11 = 5 kHz.
         const double rejection = high - level_db(out, 5000, 0.6, 0.9);
-        if (c.band_limited) EXPECT_GE(rejection, 80);
-        else EXPECT_LT(rejection, 20) << "the linear converter folds the tone back";
+        if (c.band_limited) {
+            EXPECT_GE(rejection, 80);
+        } else {
+            EXPECT_LT(rejection, 20) << "the linear converter folds the tone back";
+        }
         EXPECT_NEAR(level_db(out, 1000, 0.1, 0.4), low, 0.1) << "the passband tone changed its level";
     }
 }
