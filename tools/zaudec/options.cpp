@@ -25,6 +25,24 @@ const std::map<std::string, OutputFormat> kFormatNames = {{"wav", OutputFormat::
 
 const char* const kTypeList = "wav, flac, aiff, raw";
 
+const char* const kFooter =
+    "Each output is written to a temporary file beside it and renamed once complete; a failed or "
+    "interrupted input leaves nothing behind (unless --keep-partial). An output that exists is kept "
+    "and its input fails, unless -y is given. WAV past 4 GiB becomes RF64. WAV and AIFF sent to a pipe "
+    "are completed in a temporary file first (in TMPDIR); raw and FLAC stream as they come.\n\n"
+    "Exit status: 0 success; 1 an input could not be decoded or written (one line \"zaudec: FILE: cause\" "
+    "each); 2 a usage error; 128 + N after signal N (130 SIGINT, 129 SIGHUP, 141 SIGPIPE: the reader of "
+    "the output went away, 143 SIGTERM).\n\n"
+    "Examples:\n"
+    "  zaudec music.mp3                   music.wav beside it (gapless for LAME/Xing files)\n"
+    "  zaudec -t flac -d out/ *.mp3       one FLAC file each in out/, made if missing\n"
+    "  zaudec -t raw -o - music.mp3 | aplay -t raw -f S16_LE -r 44100 -c 2\n"
+    "                                     play it (the rate and channels that --info shows)\n"
+    "  zaudec --start 1:20 --duration 5 music.mp3\n"
+    "                                     5 s from 1:20, sample-exact\n"
+    "  zaudec --rate 16000 speech.mp2     converted by libsoxr\n"
+    "  zaudec --info --json *.mp3         for scripts";
+
 std::string lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
@@ -67,6 +85,12 @@ OutputFormat format_of(const std::string& type, const std::string& output) {
     if (found != kFormatNames.end()) return found->second;
     if (extension.empty()) throw UsageError("-o " + output + ": no extension to tell the output type (use -t " + kTypeList + ")");
     throw UsageError("-o " + output + ": unknown output type ." + extension + " (use -t " + kTypeList + ")");
+}
+
+Resampler resampler_of(const std::string& name) {
+    if (lower(name) == "soxr") return Resampler::Soxr;
+    if (lower(name) == "linear") return Resampler::Linear;
+    throw UsageError("--resampler " + name + ": not one of soxr, linear");
 }
 
 // A time option: seconds or [hh:]mm:ss[.fff], 0 up to the largest time.
@@ -123,10 +147,10 @@ std::optional<Options> parse_options(int argc, char** argv) {
     app.add_option("--start", start, "Begin at this time: seconds (90, 1.5) or [hh:]mm:ss[.fff] (1:30, 0:01:30.500)");
     app.add_option("--duration", duration, "Write at most this long (as --start)");
     CLI::Option* rate = app.add_option("--rate", o.rate, "Convert to this sampling rate (1 to 48000 Hz)");
-    const std::map<std::string, Resampler> resamplers = {{"soxr", Resampler::Soxr}, {"linear", Resampler::Linear}};
-    app.add_option("--resampler", o.resampler, "How --rate converts: soxr (default; band-limited, libsoxr) or linear "
-                                               "(the library's linear interpolation)")
-        ->transform(CLI::CheckedTransformer(resamplers, CLI::ignore_case));
+    std::string resampler;
+    app.add_option("--resampler", resampler, "How --rate converts: soxr (default; band-limited, libsoxr) or linear "
+                                             "(the library's linear interpolation)")
+        ->type_name("soxr|linear");
     app.add_flag("--raw-frames", o.raw_frames, "Write the compressed frames instead of PCM");
     bool no_gapless = false;
     app.add_flag("--no-gapless", no_gapless, "Keep the encoder's info frame, delay and padding");
@@ -135,6 +159,7 @@ std::optional<Options> parse_options(int argc, char** argv) {
     o.jobs = std::max(1u, std::thread::hardware_concurrency());
     app.add_option("-j,--jobs", o.jobs, "Inputs decoded at the same time (default: one per processor)");
     app.set_version_flag("--version", version_text());
+    app.footer(kFooter);
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success& e) {
@@ -145,6 +170,7 @@ std::optional<Options> parse_options(int argc, char** argv) {
     }
     o.gapless = !no_gapless;
     if (rate->count() > 0 && (o.rate < 1 || o.rate > 48000)) throw UsageError("--rate must lie between 1 and 48000 Hz");
+    if (!resampler.empty()) o.resampler = resampler_of(resampler);
     if (!start.empty()) o.start = parse_time_option("--start", start);
     if (!duration.empty()) o.duration = parse_time_option("--duration", duration);
     o.format = format_of(o.raw_frames ? "" : type, o.raw_frames ? "" : o.output);
