@@ -5,9 +5,7 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cmath>
 #include <cstdlib>
-#include <iostream>
 #include <map>
 #include <thread>
 
