@@ -202,6 +202,7 @@ TEST(ZaudecOutputs, NamesNearTheFileNameLimitAreWritten) {
 struct PipedRun {
     int status = -1;
     bool temporary_seen = false;  // a temporary file existed while the output was being sent
+    size_t received = 0;          // bytes of output read
     std::string err;
 };
 
@@ -240,11 +241,11 @@ PipedRun run_into_pipe(const std::vector<std::string>& args, const std::string& 
     char first = 0;
     const ssize_t got = read(fds[0], &first, 1);
     result.temporary_seen = got == 1 && !fs::is_empty(tmpdir);
+    result.received = got == 1 ? 1 : 0;
     if (signal_number != 0) {
         kill(pid, signal_number);
         char buffer[1 << 16];
-        while (read(fds[0], buffer, sizeof buffer) > 0) {
-        }
+        for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) result.received += static_cast<size_t>(n);
     }
     close(fds[0]);
     int status = 0;
@@ -256,25 +257,34 @@ PipedRun run_into_pipe(const std::vector<std::string>& args, const std::string& 
 }
 
 // WAV to a pipe is made in a temporary file first (its header is completed at the end); the
-// temporary file is gone however the output ends.
-TEST(ZaudecSignals, NoTemporaryFileStaysAfterASignalOrAClosedPipe) {
+// temporary file is gone however the output ends. Raw PCM streams as it comes. A signal ends the
+// output: less than all of it arrives.
+TEST(ZaudecSignals, OutputsToAPipeEndAtASignalOrAClosedPipeAndLeaveNoTemporaryFile) {
     ZAU_REQUIRE_ZAUDEC();
     ScratchDir dir;
-    // Ten copies of tone.mp2: 1.8 MB of WAV, far more than a pipe holds.
+    // Ten copies of tone.mp2: 1.8 MB of PCM, far more than a pipe holds.
     std::string stream;
     for (int i = 0; i < 10; ++i) stream += read_text(fixture("tone.mp2"));
     const std::string input = dir.file("long.mp2", stream);
+    const size_t pcm_bytes = 10u * 44928 * 4;
     const std::string tmpdir = dir.path("tmp");
     fs::create_directories(tmpdir);
     struct Case {
+        const char* type;
         int signal_number;  // 0: the reader closes the pipe
         int status;
     };
-    for (const Case& c : std::vector<Case>{{0, 128 + SIGPIPE}, {SIGINT, 130}, {SIGTERM, 128 + SIGTERM}, {SIGHUP, 128 + SIGHUP}}) {
-        SCOPED_TRACE(c.signal_number);
-        const PipedRun run = run_into_pipe({"-q", "-o", "-", input}, tmpdir, c.signal_number);
-        EXPECT_TRUE(run.temporary_seen) << "the test did not catch the temporary file";
+    const std::vector<Case> cases = {{"wav", 0, 128 + SIGPIPE},      {"wav", SIGINT, 130},  {"wav", SIGTERM, 128 + SIGTERM},
+                                     {"wav", SIGHUP, 128 + SIGHUP}, {"raw", 0, 128 + SIGPIPE}, {"raw", SIGINT, 130},
+                                     {"raw", SIGHUP, 128 + SIGHUP}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + ", signal " + std::to_string(c.signal_number));
+        const PipedRun run = run_into_pipe({"-q", "-t", c.type, "-o", "-", input}, tmpdir, c.signal_number);
+        if (std::string(c.type) == "wav") {
+            EXPECT_TRUE(run.temporary_seen) << "the test did not catch the temporary file";
+        }
         EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_LT(run.received, pcm_bytes) << "the output went on after the signal";
         EXPECT_TRUE(fs::is_empty(tmpdir)) << "a temporary file was left";
     }
 }

@@ -8,19 +8,15 @@
 
 #include "descriptor_write.h"
 #include "input_stream.h"
-#include "wav_writer.h"
+#include "pcm16_writer.h"
 
 namespace zaudec {
 
 namespace {
 
+// The types libsndfile writes: FLAC and AIFF.
 int sndfile_format(OutputFormat format) {
-    switch (format) {
-        case OutputFormat::Flac: return SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
-        case OutputFormat::Aiff: return SF_FORMAT_AIFF | SF_FORMAT_PCM_16;
-        case OutputFormat::Raw: return SF_FORMAT_RAW | SF_FORMAT_PCM_16 | SF_ENDIAN_LITTLE;
-        default: return SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    }
+    return (format == OutputFormat::Flac ? SF_FORMAT_FLAC : SF_FORMAT_AIFF) | SF_FORMAT_PCM_16;
 }
 
 }  // namespace
@@ -34,8 +30,8 @@ PcmWriter::~PcmWriter() {
 void PcmWriter::open(int32_t sampling_rate, int32_t channels) {
     channels_ = channels;
     sampling_rate_ = sampling_rate;
-    if (format_ == OutputFormat::Wav) {
-        wav_ = std::make_unique<WavWriter>(fd_, sampling_rate, channels);
+    if (format_ == OutputFormat::Wav || format_ == OutputFormat::Raw) {
+        direct_ = std::make_unique<Pcm16Writer>(fd_, sampling_rate, channels, format_ == OutputFormat::Wav);
         return;
     }
     SF_INFO info{};
@@ -48,15 +44,15 @@ void PcmWriter::open(int32_t sampling_rate, int32_t channels) {
 
 void PcmWriter::write(const int16_t* samples, int32_t frames) {
     if (frames <= 0) return;
-    if (wav_) return wav_->write(samples, frames);
+    if (direct_) return direct_->write(samples, frames);
     const sf_count_t written = sf_writef_short(file_, samples, frames);
     if (written != frames) throw DecodeError(std::string("cannot write the output: ") + sf_strerror(file_));
 }
 
 void PcmWriter::finish() {
-    if (wav_) {
-        const std::unique_ptr<WavWriter> wav = std::move(wav_);
-        wav->finish();
+    if (direct_) {
+        const std::unique_ptr<Pcm16Writer> direct = std::move(direct_);
+        direct->finish();
         return;
     }
     if (!file_) return;

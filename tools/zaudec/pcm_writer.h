@@ -1,5 +1,5 @@
-// Writing the output: 16-bit PCM as WAV (RF64 once past 4 GiB), or through libsndfile as FLAC,
-// AIFF and raw little-endian; or the compressed frames as they are.
+// Writing the output: 16-bit PCM as WAV (RF64 once past 4 GiB) or raw little-endian, or through
+// libsndfile as FLAC and AIFF; or the compressed frames as they are.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@ typedef struct sf_private_tag SNDFILE;
 
 namespace zaudec {
 
-class WavWriter;
+class Pcm16Writer;
 
 class PcmWriter {
 public:
@@ -22,7 +22,7 @@ public:
 
     // Starts the output with its rate and channel count. Throws DecodeError.
     void open(int32_t sampling_rate, int32_t channels);
-    bool is_open() const { return file_ != nullptr || wav_ != nullptr; }
+    bool is_open() const { return file_ != nullptr || direct_ != nullptr; }
     int32_t channels() const { return channels_; }
     int32_t sampling_rate() const { return sampling_rate_; }
     // frames samples per channel, interleaved. Throws DecodeError.
@@ -34,7 +34,7 @@ private:
     OutputFormat format_;
     int fd_;
     SNDFILE* file_ = nullptr;
-    std::unique_ptr<WavWriter> wav_;
+    std::unique_ptr<Pcm16Writer> direct_;  // WAV and raw
     int32_t channels_ = 0;
     int32_t sampling_rate_ = 0;
 };

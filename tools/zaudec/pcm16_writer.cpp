@@ -1,4 +1,4 @@
-#include "wav_writer.h"
+#include "pcm16_writer.h"
 
 #include <unistd.h>
 
@@ -61,14 +61,16 @@ std::vector<uint8_t> header(int32_t rate, int32_t channels, uint64_t data_bytes,
 
 }  // namespace
 
-WavWriter::WavWriter(int fd, int32_t sampling_rate, int32_t channels) : fd_(fd), rate_(sampling_rate), channels_(channels) {
+Pcm16Writer::Pcm16Writer(int fd, int32_t sampling_rate, int32_t channels, bool wav)
+    : fd_(fd), rate_(sampling_rate), channels_(channels), wav_(wav) {
+    if (!wav_) return;
     header_at_ = lseek(fd, 0, SEEK_CUR);
     if (header_at_ < 0) throw DecodeError("cannot write the output: " + std::generic_category().message(errno));
     const std::vector<uint8_t> h = header(rate_, channels_, 0, false);
     write_bytes(fd_, h.data(), h.size());
 }
 
-void WavWriter::write(const int16_t* samples, int32_t frames) {
+void Pcm16Writer::write(const int16_t* samples, int32_t frames) {
     if (frames <= 0) return;
     const size_t count = static_cast<size_t>(frames) * static_cast<size_t>(channels_);
     bytes_.resize(count * 2);
@@ -77,7 +79,8 @@ void WavWriter::write(const int16_t* samples, int32_t frames) {
     data_bytes_ += bytes_.size();
 }
 
-void WavWriter::finish() {
+void Pcm16Writer::finish() {
+    if (!wav_) return;
     const std::vector<uint8_t> h = header(rate_, channels_, data_bytes_, true);
     const ssize_t written = pwrite(fd_, h.data(), h.size(), header_at_);
     if (written != static_cast<ssize_t>(h.size())) {
