@@ -101,7 +101,7 @@ TEST(ZaudecGapless, DropsTheInfoFrameDelayAndPaddingUnlessTold) {
     EXPECT_EQ(decode(dir, fixture("tone.mp2")).samples.size(), 39u * 1152 * 2);
 }
 
-TEST(ZaudecRate, ConvertsThroughTheLibrary) {
+TEST(ZaudecRate, ConvertsToTheRateAskedFor) {
     ZAU_REQUIRE_ZAUDEC();
     ScratchDir dir;
     const Wav converted = decode(dir, fixture("tone.mp2"), {"--rate", "22050"});
