@@ -447,12 +447,18 @@ TEST(ZaudecReports, InfoAndListStreamsGiveTheSameDuration) {
         const ChildRun list = run_zaudec({"--list-streams", fixture(name)});
         ASSERT_EQ(info.status, 0) << info.err;
         ASSERT_EQ(list.status, 0) << list.err;
+        // "  duration: 2.000 s (...)"; the first stream's line (the one --info describes) ends
+        // with "  2.000 s".
         const size_t at = info.out.find("  duration: ");
         ASSERT_NE(at, std::string::npos);
-        const std::string seconds = info.out.substr(at + 12, info.out.find(' ', at + 12) - at - 12);
-        // The first stream's line (the one --info describes) ends with the same duration.
-        const std::string first = list.out.substr(list.out.find('\n') + 1);
-        EXPECT_EQ(first.substr(0, first.find('\n')).substr(first.find('\n') - seconds.size() - 2), seconds + " s") << list.out;
+        const size_t from = at + 12;
+        const std::string seconds = info.out.substr(from, info.out.find(' ', from) - from);
+        const size_t line_begin = list.out.find('\n') + 1;
+        const std::string line = list.out.substr(line_begin, list.out.find('\n', line_begin) - line_begin);
+        const size_t unit = line.rfind(" s");
+        ASSERT_NE(unit, std::string::npos) << list.out;
+        const size_t number = line.rfind(' ', unit - 1) + 1;
+        EXPECT_EQ(line.substr(number, unit - number), seconds) << list.out;
     }
 }
 
