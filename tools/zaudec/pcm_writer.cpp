@@ -14,6 +14,9 @@ namespace zaudec {
 
 namespace {
 
+// AIFF's sizes are 32-bit: the audio and the header's chunks must stay below 4 GiB.
+constexpr uint64_t kAiffMaxBytes = 0xFFFFFFFFu - 64;
+
 // The types libsndfile writes: FLAC and AIFF.
 int sndfile_format(OutputFormat format) {
     return (format == OutputFormat::Flac ? SF_FORMAT_FLAC : SF_FORMAT_AIFF) | SF_FORMAT_PCM_16;
@@ -45,6 +48,10 @@ void PcmWriter::open(int32_t sampling_rate, int32_t channels) {
 void PcmWriter::write(const int16_t* samples, int32_t frames) {
     if (frames <= 0) return;
     if (direct_) return direct_->write(samples, frames);
+    if (format_ == OutputFormat::Aiff) {
+        aiff_bytes_ += static_cast<uint64_t>(frames) * static_cast<uint64_t>(channels_) * 2;
+        if (aiff_bytes_ > kAiffMaxBytes) throw DecodeError("AIFF holds at most 4 GiB of audio (-t wav becomes RF64 past it; or -t flac)");
+    }
     const sf_count_t written = sf_writef_short(file_, samples, frames);
     if (written != frames) throw DecodeError(std::string("cannot write the output: ") + sf_strerror(file_));
 }

@@ -37,6 +37,7 @@ private:
     std::unique_ptr<Pcm16Writer> direct_;  // WAV and raw
     int32_t channels_ = 0;
     int32_t sampling_rate_ = 0;
+    uint64_t aiff_bytes_ = 0;  // audio written so far
 };
 
 // Writes bytes to a descriptor. Throws DecodeError.
