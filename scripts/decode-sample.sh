@@ -8,5 +8,5 @@ output="${2:-sample.wav}"
 "$root/scripts/install-deps.sh"
 cmake --preset default -S "$root" >/dev/null
 cmake --build "$root/build/default" --target zaudec
-"$root/build/default/tools/zaudec/zaudec" "$input" -o "$output"
+"$root/build/default/bin/zaudec" "$input" -o "$output"
 echo "wrote $output"

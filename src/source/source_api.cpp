@@ -106,12 +106,26 @@ ZauSource* zausource_open(const char* path, ZauSourceError* error) {
         if (file.source->has_frames()) return file.source.release();
         if (container) return container.release();
         if (container_error.code == ZAUSOURCE_ERR_NO_CONTAINERS) {
+            // Built without containers the data holds no audio; when the container module
+            // cannot be loaded, it may be a container, and the message says why it was not read.
+#ifdef ZAU_HAVE_CONTAINER_SOURCE
+            set_error(error, ZAUSOURCE_ERR_NO_CONTAINERS, "no MPEG audio stream found (" + std::string(container_error.message) + ")");
+#else
             set_error(error, ZAUSOURCE_ERR_NO_AUDIO, "no MPEG audio stream found");
+#endif
         } else if (error) {
             *error = container_error;
         }
         return nullptr;
     });
+}
+
+void zausource_set_container_log(int enabled) {
+#ifdef ZAU_HAVE_CONTAINER_SOURCE
+    set_container_log(enabled != 0);
+#else
+    (void)enabled;
+#endif
 }
 
 AudioSource* zausource_audio(ZauSource* source) { return source ? &source->binding.slots : nullptr; }
