@@ -75,9 +75,8 @@ LoadedModule load_module() {
         dlclose(handle);
         return loaded;
     }
-    loaded.failure = "container support is not installed (no " + places.front().string();
+    loaded.failure = "container support is not installed: no " + places.front().string();
     for (size_t i = 1; i < places.size(); ++i) loaded.failure += " nor " + places[i].string();
-    loaded.failure += ")";
     return loaded;
 }
 

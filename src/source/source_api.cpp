@@ -103,16 +103,19 @@ ZauSource* zausource_open(const char* path, ZauSourceError* error) {
         ZauSourceError container_error{};
         std::unique_ptr<ZauSource> container = open_container(path, true, &container_error);
         if (container && std::strcmp(container->format_name(), "mp3") != 0) return container.release();
+#ifdef ZAU_HAVE_CONTAINER_SOURCE
+        // Without the container module, data that does not start with frames cannot be told
+        // from a container: say why rather than guess.
+        if (container_error.code == ZAUSOURCE_ERR_NO_CONTAINERS) {
+            set_error(error, ZAUSOURCE_ERR_NO_CONTAINERS,
+                      "no MPEG audio at the start, and " + std::string(container_error.message));
+            return nullptr;
+        }
+#endif
         if (file.source->has_frames()) return file.source.release();
         if (container) return container.release();
         if (container_error.code == ZAUSOURCE_ERR_NO_CONTAINERS) {
-            // Built without containers the data holds no audio; when the container module
-            // cannot be loaded, it may be a container, and the message says why it was not read.
-#ifdef ZAU_HAVE_CONTAINER_SOURCE
-            set_error(error, ZAUSOURCE_ERR_NO_CONTAINERS, "no MPEG audio stream found (" + std::string(container_error.message) + ")");
-#else
             set_error(error, ZAUSOURCE_ERR_NO_AUDIO, "no MPEG audio stream found");
-#endif
         } else if (error) {
             *error = container_error;
         }
