@@ -67,15 +67,16 @@ for language in c cpp; do
     check_host "${out}_static" static
 done
 
-# find_package.
+# find_package, in a C project and in a C++ project.
 unset PKG_CONFIG_PATH PKG_CONFIG_LIBDIR
-"$CMAKE" -S "$here/cmake_host" -B "$work/cmake_host" -DCMAKE_PREFIX_PATH="$prefix" \
-    -DCMAKE_C_COMPILER="$CC" -DCMAKE_CXX_COMPILER="$CXX" -DCMAKE_C_FLAGS="${HOST_FLAGS:-}" \
-    -DCMAKE_CXX_FLAGS="${HOST_FLAGS:-}" -DCMAKE_BUILD_TYPE=Release >"$work/cmake_host.log"
-"$CMAKE" --build "$work/cmake_host" >>"$work/cmake_host.log"
-for language in c cpp; do
-    check_host "$work/cmake_host/host_${language}_shared" shared
-    check_host "$work/cmake_host/host_${language}_static" static
+for language in C CXX; do
+    project=$work/cmake_host_$language
+    "$CMAKE" -S "$here/cmake_host" -B "$project" -DHOST_LANGUAGE=$language -DCMAKE_PREFIX_PATH="$prefix" \
+        -DCMAKE_C_COMPILER="$CC" -DCMAKE_CXX_COMPILER="$CXX" -DCMAKE_${language}_FLAGS="${HOST_FLAGS:-}" \
+        -DCMAKE_BUILD_TYPE=Release >"$project.log"
+    "$CMAKE" --build "$project" >>"$project.log"
+    check_host "$project/host_shared" shared
+    check_host "$project/host_static" static
 done
 
 # The installed zaudec and the container module, in place, moved, and missing.
