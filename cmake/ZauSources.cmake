@@ -25,10 +25,13 @@ if(ZAU_CONTAINER_SOURCE)
             "-DZAU_CONTAINER_SOURCE=OFF to build without container support.")
     endif()
 
-    # Where the module lies relative to the programs, and where it is installed.
+    # Where the module lies relative to the programs (bin/../lib/zauam6 when installed), and
+    # where it is installed. The build's programs sit one folder below the build's top (bin for
+    # zaudec, tests, bench, fuzz), so each finds the module in the build as it would installed.
     set(ZAU_MODULE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/zauam6)
     file(RELATIVE_PATH ZAU_MODULE_RELATIVE_DIR ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR}/zauam6)
-    cmake_path(ABSOLUTE_PATH ZAU_MODULE_RELATIVE_DIR BASE_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY} NORMALIZE
+    set(ZAU_PROGRAM_BUILD_DIR ${CMAKE_BINARY_DIR}/bin)
+    cmake_path(ABSOLUTE_PATH ZAU_MODULE_RELATIVE_DIR BASE_DIRECTORY ${ZAU_PROGRAM_BUILD_DIR} NORMALIZE
                OUTPUT_VARIABLE ZAU_MODULE_BUILD_DIR)
 
     # The module: the container source over the plain sources' objects that it uses.
