@@ -39,7 +39,7 @@ if(ZAU_CONTAINER_SOURCE)
     target_link_libraries(zausource_plain PUBLIC zausource_objects)
     file(GLOB ZAU_CONTAINER_MODULE_SOURCES CONFIGURE_DEPENDS src/source/container/*.cpp)
     add_library(zausource_container MODULE ${ZAU_CONTAINER_MODULE_SOURCES})
-    target_include_directories(zausource_container PRIVATE src ${CMAKE_BINARY_DIR}/generated)
+    target_include_directories(zausource_container PRIVATE src ${ZAU_GENERATED_INCLUDE})
     target_link_libraries(zausource_container PRIVATE zausource_plain PkgConfig::LIBAV)
     target_link_options(zausource_container PRIVATE
         -Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/src/source/container/exports.map -Wl,--exclude-libs,ALL
@@ -50,7 +50,7 @@ if(ZAU_CONTAINER_SOURCE)
         LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/source/container/exports.map)
 
     target_sources(zausource PRIVATE src/source/container_source.cpp)
-    target_include_directories(zausource PRIVATE src ${CMAKE_BINARY_DIR}/generated)
+    target_include_directories(zausource PRIVATE src ${ZAU_GENERATED_INCLUDE})
     target_compile_definitions(zausource_objects PUBLIC ZAU_HAVE_CONTAINER_SOURCE)
     target_compile_definitions(zausource
         PUBLIC $<BUILD_INTERFACE:ZAU_HAVE_CONTAINER_SOURCE>

@@ -2,7 +2,7 @@
 # information in zauam6.dll.debug beside it (the DLL points to it by a debug link); and beside
 # the GNU import library (libzauam6.dll.a) one for MSVC (zauam6.lib), made from the same .def.
 target_sources(zauam6 PRIVATE src/platform/zauam6.def src/platform/dll_main.cpp src/platform/zauam6.rc)
-target_include_directories(zauam6 PRIVATE ${CMAKE_BINARY_DIR}/generated)
+target_include_directories(zauam6 PRIVATE ${ZAU_GENERATED_INCLUDE})
 set_target_properties(zauam6 PROPERTIES PREFIX "")
 
 find_program(ZAU_DLLTOOL NAMES llvm-dlltool llvm-dlltool-14 ${ZAU_MINGW_TRIPLE}-dlltool REQUIRED)
