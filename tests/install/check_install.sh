@@ -2,8 +2,9 @@
 # Installs a build into a scratch prefix and uses it as a host would: a host in C and in C++,
 # over the shared and over the static library, built once through pkg-config and once through
 # find_package(zauam6 CONFIG); each decodes the fixture and must print the expected line. The
-# installed zaudec reads a container through the module in the prefix, also after the prefix
-# was moved, and says clearly why it cannot when the module is missing.
+# installed zaudec starts without libavformat and libsndfile, reads a container through the
+# module in the prefix, also after the prefix was moved, and says clearly why it cannot when
+# the module is missing.
 #
 #   check_install.sh BUILD_DIR WORK_DIR FIXTURE EXPECTED [CONTAINER_FIXTURE]
 #
@@ -81,6 +82,8 @@ done
 
 # The installed zaudec and the container module, in place, moved, and missing.
 [ -n "$container" ] || exit 0
+# zaudec starts without libavformat and libsndfile: it loads them when an input or output needs them.
+if readelf -d "$prefix/bin/zaudec" | grep -E 'NEEDED.*(libav|libsndfile)'; then fail "zaudec links them at start"; fi
 decode() { "$1/bin/zaudec" -q "$2" -o "$work/out.wav" 2>"$work/zaudec.err"; }
 decode "$prefix" "$container" || fail "the installed zaudec cannot read $container: $(cat "$work/zaudec.err")"
 mv "$prefix" "$work/moved"
