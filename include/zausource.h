@@ -120,7 +120,8 @@ void zausource_set_container_log(int enabled);
 
 /* The file source when the file holds an elementary MPEG audio stream (found by its frame
    headers), else the container source; ZAUSOURCE_ERR_EMPTY and ZAUSOURCE_ERR_NO_AUDIO when
-   neither fits. */
+   neither fits, ZAUSOURCE_ERR_NO_CONTAINERS when the data does not start with frames and the
+   container module cannot be loaded to tell. */
 ZauSource *zausource_open(const char *path, ZauSourceError *error);
 
 /* The slot record to hand to zauCreateAudioStream. */
