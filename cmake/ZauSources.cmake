@@ -30,20 +30,18 @@ if(ZAU_CONTAINER_SOURCE)
     # zaudec, tests, bench, fuzz), so each finds the module in the build as it would installed.
     set(ZAU_MODULE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/zauam6)
     file(RELATIVE_PATH ZAU_MODULE_RELATIVE_DIR ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR}/zauam6)
-    set(ZAU_PROGRAM_BUILD_DIR ${CMAKE_BINARY_DIR}/bin)
     cmake_path(ABSOLUTE_PATH ZAU_MODULE_RELATIVE_DIR BASE_DIRECTORY ${ZAU_PROGRAM_BUILD_DIR} NORMALIZE
                OUTPUT_VARIABLE ZAU_MODULE_BUILD_DIR)
 
     # The module: the container source over the plain sources' objects that it uses.
     add_library(zausource_plain STATIC)
-    target_link_libraries(zausource_plain PUBLIC zausource_objects)
+    target_link_libraries(zausource_plain PUBLIC zausource_objects zauam6_static)
     file(GLOB ZAU_CONTAINER_MODULE_SOURCES CONFIGURE_DEPENDS src/source/container/*.cpp)
     add_library(zausource_container MODULE ${ZAU_CONTAINER_MODULE_SOURCES})
     target_include_directories(zausource_container PRIVATE src ${ZAU_GENERATED_INCLUDE})
     target_link_libraries(zausource_container PRIVATE zausource_plain PkgConfig::LIBAV)
     target_link_options(zausource_container PRIVATE
-        -Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/src/source/container/exports.map -Wl,--exclude-libs,ALL
-        -Wl,--no-undefined)
+        -Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/src/source/container/exports.map -Wl,--no-undefined)
     set_target_properties(zausource_container PROPERTIES
         PREFIX "" CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
         LIBRARY_OUTPUT_DIRECTORY ${ZAU_MODULE_BUILD_DIR}
@@ -56,7 +54,7 @@ if(ZAU_CONTAINER_SOURCE)
         PUBLIC $<BUILD_INTERFACE:ZAU_HAVE_CONTAINER_SOURCE>
         PRIVATE ZAU_CONTAINER_MODULE_FILE="$<TARGET_FILE_NAME:zausource_container>"
                 ZAU_CONTAINER_MODULE_RELATIVE_DIR="${ZAU_MODULE_RELATIVE_DIR}"
-                ZAU_CONTAINER_MODULE_INSTALLED_DIR="${CMAKE_INSTALL_PREFIX}/${ZAU_MODULE_INSTALL_DIR}")
+                ZAU_CONTAINER_MODULE_INSTALLED_DIR="${CMAKE_INSTALL_FULL_LIBDIR}/zauam6")
     target_link_libraries(zausource PUBLIC ${CMAKE_DL_LIBS})
     # Programs of the build that read containers through zausource need the module built.
     add_dependencies(zausource zausource_container)
