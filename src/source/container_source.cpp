@@ -39,7 +39,9 @@ bool binary_folder(fs::path* folder) {
 std::vector<fs::path> module_places() {
     std::vector<fs::path> places;
     fs::path folder;
-    if (binary_folder(&folder)) places.push_back((folder / ZAU_CONTAINER_MODULE_RELATIVE_DIR / ZAU_CONTAINER_MODULE_FILE).lexically_normal());
+    if (binary_folder(&folder)) {
+        places.push_back((folder / ZAU_CONTAINER_MODULE_RELATIVE_DIR / ZAU_CONTAINER_MODULE_FILE).lexically_normal());
+    }
     places.push_back(fs::path(ZAU_CONTAINER_MODULE_INSTALLED_DIR) / ZAU_CONTAINER_MODULE_FILE);
     return places;
 }
