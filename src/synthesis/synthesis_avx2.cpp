@@ -100,8 +100,8 @@ ZAU_AVX2 inline sse2::Wide upper_half(const WidePair& w) {
 template <int Shift>
 ZAU_AVX2 inline void accumulate_tap(const int16_t* ring, int32_t o, int32_t tap, const int16_t (*window)[32],
                                     __m256i* acc) {
-    const int16_t* a = ring + ((o + 128 * tap) & 1023);
-    const int16_t* b = ring + ((o + 128 * tap + 96) & 1023);
+    const int16_t* a = ring + SynthesisRing::wrap(o + 128 * tap);
+    const int16_t* b = ring + SynthesisRing::wrap(o + 128 * tap + 96);
     for (int32_t half = 0; half < 2; ++half) {
         const __m256i va = load256(a + 16 * half);
         const __m256i vb = load256(b + 16 * half);
@@ -134,15 +134,15 @@ ZAU_AVX2 void window_slot(const int16_t* ring, int32_t o, const int16_t (*window
 
 }  // namespace
 
-ZAU_AVX2 void synthesize_slot_avx2(int16_t* samples, int32_t count, int16_t* ring, int32_t* offset, int16_t* out) {
+ZAU_AVX2 void synthesize_slot_avx2(int16_t* samples, int32_t count, SynthesisRing& ring, int32_t ch, int16_t* out) {
     const SynthesisSimdTables& tables = synthesis_simd_tables();
     const Butterflies g = butterflies(samples, count, tables);
     if (g.overflow) {
-        synthesize_slot(samples, count, ring, offset, out);
+        synthesize_slot(samples, count, ring, ch, out);
         return;
     }
-    const int32_t o = *offset & 1023;
-    *offset = (o - 64) & 1023;
+    const int32_t o = ring.advance(ch);
+    int16_t* values = ring.values[ch];
     const WidePair ace = matrix_products(g.ce, tables.m2, true);
     const WidePair adf = matrix_products(g.df, tables.m4, false);
     __m128i y[4];
@@ -150,12 +150,12 @@ ZAU_AVX2 void synthesize_slot_avx2(int16_t* samples, int32_t count, int16_t* rin
     // Stored in 256-bit halves, so that the windowing's 256-bit loads of them forward.
     __m128i v[8];
     sse2::v_vector(y, v);
-    __m256i* ring_v = reinterpret_cast<__m256i*>(ring + o);
+    __m256i* ring_v = reinterpret_cast<__m256i*>(values + o);
     _mm256_storeu_si256(ring_v, _mm256_set_m128i(v[1], v[0]));
     _mm256_storeu_si256(ring_v + 1, _mm256_set_m128i(v[3], v[2]));
     _mm256_storeu_si256(ring_v + 2, _mm256_set_m128i(v[5], v[4]));
     _mm256_storeu_si256(ring_v + 3, _mm256_set_m128i(v[7], v[6]));
-    window_slot(ring, o, tables.window_avx2, out);
+    window_slot(values, o, tables.window_avx2, out);
 }
 
 }  // namespace zau

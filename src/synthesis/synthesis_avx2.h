@@ -20,7 +20,7 @@
 namespace zau {
 
 #if ZAU_SYNTHESIS_AVX2
-void synthesize_slot_avx2(int16_t* samples, int32_t count, int16_t* ring, int32_t* offset, int16_t* out);
+void synthesize_slot_avx2(int16_t* samples, int32_t count, SynthesisRing& ring, int32_t ch, int16_t* out);
 
 namespace avx2 {
 

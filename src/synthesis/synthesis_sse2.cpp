@@ -13,8 +13,8 @@ namespace {
 // against the window pair that the table holds in the same order.
 template <int Shift>
 inline void accumulate_tap(const int16_t* ring, int32_t o, int32_t tap, int32_t j, __m128i* lo, __m128i* hi) {
-    const __m128i a = sse2::load(ring + ((o + 128 * tap + j) & 1023));
-    const __m128i b = sse2::load(ring + ((o + 128 * tap + 96 + j) & 1023));
+    const __m128i a = sse2::load(ring + SynthesisRing::wrap(o + 128 * tap + j));
+    const __m128i b = sse2::load(ring + SynthesisRing::wrap(o + 128 * tap + 96 + j));
     const int16_t* w = &SynthesisWindowTable[synthesis_window_pair(tap, j)];
     *lo = _mm_add_epi32(*lo, _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(a, b), sse2::load(w)), Shift));
     *hi = _mm_add_epi32(*hi, _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(a, b), sse2::load(w + 8)), Shift));
@@ -38,22 +38,22 @@ void window_slot(const int16_t* ring, int32_t o, int16_t* out) {
 
 }  // namespace
 
-void synthesize_slot_sse2(int16_t* samples, int32_t count, int16_t* ring, int32_t* offset, int16_t* out) {
+void synthesize_slot_sse2(int16_t* samples, int32_t count, SynthesisRing& ring, int32_t ch, int16_t* out) {
     const SynthesisSimdTables& tables = synthesis_simd_tables();
     const sse2::Butterflies g = sse2::butterflies(samples, count, tables);
     if (g.overflow) {
-        synthesize_slot(samples, count, ring, offset, out);
+        synthesize_slot(samples, count, ring, ch, out);
         return;
     }
-    const int32_t o = *offset & 1023;
-    *offset = (o - 64) & 1023;
+    const int32_t o = ring.advance(ch);
+    int16_t* values = ring.values[ch];
     __m128i y[4];
     sse2::recombine(sse2::matrix_product(g.c, tables.m2, true), sse2::matrix_product(g.d, tables.m4, false),
                     sse2::matrix_product(g.e, tables.m2, true), sse2::matrix_product(g.f, tables.m4, false), y);
     __m128i v[8];
     sse2::v_vector(y, v);
-    for (int32_t k = 0; k < 8; ++k) sse2::store(ring + o + 8 * k, v[k]);
-    window_slot(ring, o, out);
+    for (int32_t k = 0; k < 8; ++k) sse2::store(values + o + 8 * k, v[k]);
+    window_slot(values, o, out);
 }
 
 }  // namespace zau

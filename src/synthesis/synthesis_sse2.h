@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "synthesis/synthesis_ring.h"
 #include "synthesis/synthesis_simd_tables.h"
 
 #if defined(__SSE2__)
@@ -24,7 +25,7 @@ namespace zau {
 
 #if ZAU_SYNTHESIS_SSE2
 
-void synthesize_slot_sse2(int16_t* samples, int32_t count, int16_t* ring, int32_t* offset, int16_t* out);
+void synthesize_slot_sse2(int16_t* samples, int32_t count, SynthesisRing& ring, int32_t ch, int16_t* out);
 
 namespace sse2 {
 

@@ -1,0 +1,27 @@
+#include "synthesis/synthesis_output.h"
+
+#include "synthesis/polyphase.h"
+#include "synthesis/synthesis_dispatch.h"
+
+namespace zau {
+
+void synthesize_subbands(const SynthesisOutput& output, const SubbandSlots& input) {
+    const int32_t nch = input.nch == 2 ? 2 : 1;
+    const int32_t slots = input.slots < 0 ? 0 : (input.slots > kSlotsPerGranule ? kSlotsPerGranule : input.slots);
+    const SlotSynthesis fast = fastest_slot_synthesis();
+    SynthesisRing& ring = output.ring;
+    for (int32_t ch = 0; ch < nch; ++ch) {
+        int16_t* dest = nch == 1 ? output.write_pos : output.stereo_scratch[ch];
+        const int32_t headroom = ring.headroom[ch];
+        for (int32_t k = 0; k < slots; ++k) {
+            synthesize_slot_at_headroom(fast, input.first[ch] + input.stride[ch] * k, input.count[ch], ring, ch,
+                                        dest + kSubbands * k, headroom);
+        }
+    }
+    if (nch == 2) {
+        interleave_stereo(output.stereo_scratch[0], output.stereo_scratch[1], output.write_pos, slots * kSubbands);
+    }
+    output.write_pos += nch * slots * kSubbands;
+}
+
+}  // namespace zau
