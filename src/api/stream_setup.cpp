@@ -15,7 +15,7 @@ namespace {
 // Steps shared by set-up and reset: cleared synthesis and overlap state, no frames counted,
 // empty reader and window, and one refill when a source is bound.
 int32_t decoder_common(AudioStream* stream) {
-    std::memset(&stream->synthesis, 0, sizeof stream->synthesis);
+    stream->synthesis.clear();
     std::memset(stream->imdct_overlap, 0, sizeof stream->imdct_overlap);
     frame_sync_reset(stream->sync);
     if (stream->system_setting == 0) stream->system_setting = 2;

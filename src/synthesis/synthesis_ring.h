@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 namespace zau {
 
@@ -23,6 +24,14 @@ struct SynthesisRing {
 
     // Position i wrapped into a channel's ring.
     static constexpr int32_t wrap(int32_t i) { return i & (kSize - 1); }
+
+    // Silent history at headroom 0, as set-up and reset leave it; cleared member by member, as
+    // the fuzz build pads the record between its members.
+    void clear() {
+        offset[0] = offset[1] = 0;
+        headroom[0] = headroom[1] = 0;
+        std::memset(values, 0, sizeof values);
+    }
 
     // Where channel ch's next V vector goes; the offset moves on one vector lower, to the one
     // after it, so that V[k] of the slot (newest first) is values[ch][wrap(o + k)].
