@@ -304,7 +304,7 @@ TEST_P(SynthesisOutput, MatchesSlotBySlotSynthesis) {
     std::uniform_int_distribution<int> value(-3000, 3000);
     for (int16_t& v : values) v = static_cast<int16_t>(value(random));
     const int32_t count[2] = {30, 10};
-    zau::SubbandSlots input{c.nch, c.slots, {}, {}, {count[0], count[1]}};
+    zau::SubbandSlots input{c.slots, {}, {}, {count[0], count[1]}};
     for (int32_t ch = 0; ch < 2; ++ch) {
         input.first[ch] = values.data() + (c.side_by_side ? 32 * ch : 18 * 32 * ch);
         input.stride[ch] = c.side_by_side ? 64 : 32;
@@ -322,7 +322,7 @@ TEST_P(SynthesisOutput, MatchesSlotBySlotSynthesis) {
         }
     }
 
-    zau::synthesize_subbands({ring, records->stereo_scratch, write_pos}, input);
+    zau::synthesize_subbands({ring, records->stereo_scratch, write_pos, c.nch}, input);
     EXPECT_EQ(write_pos, pcm.data() + expected_pcm.size());
     EXPECT_TRUE(std::equal(expected_pcm.begin(), expected_pcm.end(), pcm.begin()));
     EXPECT_EQ(pcm[expected_pcm.size()], 0x5555) << "nothing is written past the slots";

@@ -29,13 +29,13 @@ int32_t decode_payload(AudioStream* stream) {
     BitReader* reader = stream->bit_reader;
     if (header.protection_bit == 0) bits_get(reader, 16);
     stream->pcm_write_pos = stream->pcm_buffer;
-    const SynthesisOutput output{stream->synthesis, stream->stereo_scratch, stream->pcm_write_pos};
-    const int32_t nch = frame_channels(header);
+    const SynthesisOutput output{stream->synthesis, stream->stereo_scratch, stream->pcm_write_pos,
+                                 frame_channels(header)};
     switch (header.layer) {
-        case 3: return decode_layer1(reader, header, nch, stream->layer1, output);
-        case 2: return decode_layer2(reader, header, nch, stream->layer2, output);
+        case 3: return decode_layer1(reader, header, stream->layer1, output);
+        case 2: return decode_layer2(reader, header, stream->layer2, output);
         case 1: {
-            const Layer3Frame frame{reader, stream->window, header, nch, stream->layer3, stream->imdct_overlap};
+            const Layer3Frame frame{reader, stream->window, header, stream->layer3, stream->imdct_overlap};
             return header.id == 1 ? decode_layer3_mpeg1(frame, output) : decode_layer3_lsf(frame, output);
         }
         default: return 0;

@@ -129,19 +129,19 @@ void read_block(BitReader* reader, LayerIData& data, int32_t nch, int32_t bound)
 
 // Rounds the current block of samples to 16 bits and synthesises it; a `loud` channel (one whose
 // samples may overload the synthesis) takes the headroom path.
-void output_block(LayerIData& data, int32_t nch, const bool (&loud)[2], const SynthesisOutput& output) {
+void output_block(LayerIData& data, const bool (&loud)[2], const SynthesisOutput& output) {
+    const int32_t nch = output.nch;
     int16_t values[1][2][kSubbands];
     for (int32_t ch = 0; ch < nch; ++ch) round_subband_slot(data.sample[ch], kSubbands, values[0][ch]);
-    output_subband_slots(output, nch, &data.sample, values, 1, kSubbands, loud);
+    output_subband_slots(output, &data.sample, values, 1, kSubbands, loud);
     // The block's 16-bit values replace the start of the sample array, channel c from byte 64c.
     std::memcpy(data.sample, values[0], sizeof values[0][0] * nch);
 }
 
 }  // namespace
 
-int32_t decode_layer1(BitReader* reader, const FrameHeader& header, int32_t nch, LayerIData& data,
-                      const SynthesisOutput& output) {
-    nch = nch == 2 ? 2 : 1;
+int32_t decode_layer1(BitReader* reader, const FrameHeader& header, LayerIData& data, const SynthesisOutput& output) {
+    const int32_t nch = output.nch;
     const int32_t header_bound = header.bound;
     const int32_t bound = nch == 1 || header_bound < 0 ? 0 : (header_bound > kSubbands ? kSubbands : header_bound);
 
@@ -149,7 +149,7 @@ int32_t decode_layer1(BitReader* reader, const FrameHeader& header, int32_t nch,
     read_allocation_and_scalefactors(reader, data, nch, bound, loud);
     for (int32_t block = 0; block < kBlocks; ++block) {
         read_block(reader, data, nch, bound);
-        output_block(data, nch, loud, output);
+        output_block(data, loud, output);
     }
     return kBlocks * kSubbands;
 }

@@ -10,8 +10,8 @@
 
 namespace zau {
 
-// Decodes the frame's nch channels into the output: returns the samples per channel.
-int32_t decode_layer1(BitReader* reader, const FrameHeader& header, int32_t nch, LayerIData& data,
-                      const SynthesisOutput& output);
+// Decodes the frame into the output, whose channel count is the frame's: returns the samples
+// per channel.
+int32_t decode_layer1(BitReader* reader, const FrameHeader& header, LayerIData& data, const SynthesisOutput& output);
 
 }  // namespace zau

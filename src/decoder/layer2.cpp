@@ -293,15 +293,15 @@ void read_granule(BitReader* reader, const FramePlan& plan, int32_t part, Granul
 
 // Rounds the granule to 16-bit values (those from sblimit up are 0.0, as never written) and
 // synthesises them. Stereo rounds the whole granule at once.
-void output_granule(const SynthesisOutput& output, const GranuleSamples& samples, int32_t nch, int32_t sblimit,
+void output_granule(const SynthesisOutput& output, const GranuleSamples& samples, int32_t sblimit,
                     const bool (&loud)[2], int16_t (&values)[kParts][2][kSubbands]) {
-    if (nch == 2) {
+    if (output.nch == 2) {
         round_subband_values(reinterpret_cast<const float*>(&samples), kParts * 2 * kSubbands,
                              reinterpret_cast<int16_t*>(&values));
     } else {
         for (int32_t k = 0; k < kParts; ++k) round_subband_values(samples[k][0], kSubbands, values[k][0]);
     }
-    output_subband_slots(output, nch, samples, values, kParts, sblimit, loud);
+    output_subband_slots(output, samples, values, kParts, sblimit, loud);
 }
 
 // Leaves the last granule in the stream record: its samples below sblimit, then from the start
@@ -335,9 +335,8 @@ void build_layer2_step_factors() {
     }
 }
 
-int32_t decode_layer2(BitReader* reader, FrameHeader& header, int32_t nch, LayerIIData& data,
-                      const SynthesisOutput& output) {
-    nch = nch == 2 ? 2 : 1;
+int32_t decode_layer2(BitReader* reader, FrameHeader& header, LayerIIData& data, const SynthesisOutput& output) {
+    const int32_t nch = output.nch;
     const AllocationLayout& layout = select_allocation_layout(
         header.id, header_bitrate(header.version_id, header.layer, header.bitrate_index), nch,
         header_sampling_rate(header.version_id, header.sampling_frequency));
@@ -355,7 +354,7 @@ int32_t decode_layer2(BitReader* reader, FrameHeader& header, int32_t nch, Layer
     for (int32_t granule = 0; granule < kGranules; ++granule) {
         read_granule(reader, plan, granule / 4, samples);
         const bool loud[2] = {plan.loud[granule / 4][0], plan.loud[granule / 4][1]};
-        output_granule(output, samples, nch, sblimit, loud, values);
+        output_granule(output, samples, sblimit, loud, values);
     }
     keep_last_granule(data, samples, nch, sblimit, values);
     return kGranules * kParts * kSubbands;

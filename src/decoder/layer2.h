@@ -11,10 +11,10 @@
 
 namespace zau {
 
-// Decodes the frame's nch channels into the output: returns the samples per channel. A joint
-// stereo bound above the allocation table's subband limit is lowered to it in the header.
-int32_t decode_layer2(BitReader* reader, FrameHeader& header, int32_t nch, LayerIIData& data,
-                      const SynthesisOutput& output);
+// Decodes the frame into the output, whose channel count is the frame's: returns the samples
+// per channel. A joint stereo bound above the allocation table's subband limit is lowered to it
+// in the header.
+int32_t decode_layer2(BitReader* reader, FrameHeader& header, LayerIIData& data, const SynthesisOutput& output);
 
 // Builds the step factors of the quantisation classes from the scale factor table, which must
 // be built first.

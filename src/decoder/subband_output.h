@@ -36,13 +36,13 @@ void round_subband_slot(const float* samples, int32_t count, int16_t* out);
 // bits and the fixed-point transform's own error.
 inline bool may_overload_synthesis(double sum) { return sum >= 32767.0 - 512.0; }
 
-// Synthesises `slots` consecutive slots (1 or 3) for each of the nch channels, with `count`
+// Synthesises `slots` consecutive slots (1 or 3) for each of the output's channels, with `count`
 // subbands carrying data, into the output. values[slot][channel] are all 32 of
 // samples[slot][channel] rounded at the subband scale, and are synthesised as they are; a
 // channel that already has headroom, or is `loud` (may_overload_synthesis of the largest
 // samples its codes allow) with a slot that is not quiet, is synthesised from samples instead,
 // rounded at the headroom that keeps its transforms within 16 bits.
-void output_subband_slots(const SynthesisOutput& output, int32_t nch, const float (*samples)[2][32],
-                          int16_t (*values)[2][32], int32_t slots, int32_t count, const bool (&loud)[2]);
+void output_subband_slots(const SynthesisOutput& output, const float (*samples)[2][32], int16_t (*values)[2][32],
+                          int32_t slots, int32_t count, const bool (&loud)[2]);
 
 }  // namespace zau

@@ -30,13 +30,12 @@ void synthesize(const Layer3Frame& frame, const SynthesisOutput& output, int32_t
         filter_channel(frame, output.ring, gr, 0);
         filter_channel(frame, output.ring, gr, 1);
     } else {
-        for (int32_t ch = 0; ch < frame.nch; ++ch) {
+        for (int32_t ch = 0; ch < output.nch; ++ch) {
             requantize_channel(header, c, gr, ch);
             filter_channel(frame, output.ring, gr, ch);
         }
     }
-    const SubbandSlots slots{frame.nch,
-                             kSlotsPerGranule,
+    const SubbandSlots slots{kSlotsPerGranule,
                              {c.hybrid_out[0][0], c.hybrid_out[1][0]},
                              {kSubbands, kSubbands},
                              {c.subband_count[0], c.subband_count[1]}};
@@ -53,17 +52,18 @@ void clear_spectrum(Layer3Channels& c, int32_t ch) {
 }  // namespace
 
 int32_t decode_layer3_mpeg1(const Layer3Frame& frame, const SynthesisOutput& output) {
+    const int32_t nch = output.nch;
     SideInfo& si = frame.channels.side_info;
-    read_side_info_mpeg1(frame.reader, frame.window->history, frame.header, frame.nch, si);
-    const bool complete = fetch_main_data(frame.reader, frame.window, main_data_length(si, frame.nch, 2));
+    read_side_info_mpeg1(frame.reader, frame.window->history, frame.header, nch, si);
+    const bool complete = fetch_main_data(frame.reader, frame.window, main_data_length(si, nch, 2));
     for (int32_t gr = 0; gr < 2; ++gr) {
-        for (int32_t ch = 0; ch < frame.nch; ++ch) {
+        for (int32_t ch = 0; ch < nch; ++ch) {
             if (!complete) {
                 clear_spectrum(frame.channels, ch);
                 continue;
             }
             read_scalefactors_mpeg1(frame.reader, si, gr, ch);
-            huffman_decode(frame.reader, frame.header, frame.nch, frame.channels, gr, ch);
+            huffman_decode(frame.reader, frame.header, nch, frame.channels, gr, ch);
         }
         synthesize(frame, output, gr);
     }
@@ -71,16 +71,17 @@ int32_t decode_layer3_mpeg1(const Layer3Frame& frame, const SynthesisOutput& out
 }
 
 int32_t decode_layer3_lsf(const Layer3Frame& frame, const SynthesisOutput& output) {
+    const int32_t nch = output.nch;
     SideInfo& si = frame.channels.side_info;
-    read_side_info_lsf(frame.reader, frame.window->history, frame.header, frame.nch, si);
-    const bool complete = fetch_main_data(frame.reader, frame.window, main_data_length(si, frame.nch, 1));
-    for (int32_t ch = 0; ch < frame.nch; ++ch) {
+    read_side_info_lsf(frame.reader, frame.window->history, frame.header, nch, si);
+    const bool complete = fetch_main_data(frame.reader, frame.window, main_data_length(si, nch, 1));
+    for (int32_t ch = 0; ch < nch; ++ch) {
         if (!complete) {
             clear_spectrum(frame.channels, ch);
             continue;
         }
         read_scalefactors_lsf(frame.reader, frame.header, si, ch);
-        huffman_decode(frame.reader, frame.header, frame.nch, frame.channels, 0, ch);
+        huffman_decode(frame.reader, frame.header, nch, frame.channels, 0, ch);
     }
     synthesize(frame, output, 0);
     return kGranuleLines;

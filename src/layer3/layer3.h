@@ -17,7 +17,6 @@ struct Layer3Frame {
     BitReader* reader;
     InputWindow* window;
     const FrameHeader& header;
-    int32_t nch;
     Layer3Channels& channels;
     float (*imdct_overlap)[kGranuleLines];  // per channel
 };

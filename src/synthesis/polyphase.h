@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "synthesis/subband_samples.h"
-#include "synthesis/synthesis_dispatch.h"
 #include "synthesis/synthesis_ring.h"
 
 namespace zau {
@@ -21,17 +20,6 @@ void synthesize_slot(int16_t* samples, int32_t count, SynthesisRing& ring, int32
 // the output is scaled back up before its final rounding.
 void synthesize_slot_with_headroom(int16_t* samples, int32_t count, SynthesisRing& ring, int32_t ch, int16_t* out,
                                    int32_t headroom);
-
-// One slot of a channel whose synthesis runs `headroom` bits low, the samples on that scale: the
-// fastest variant `fast` at headroom 0 (the same output), the plain code with the headroom else.
-inline void synthesize_slot_at_headroom(SlotSynthesis fast, int16_t* samples, int32_t count, SynthesisRing& ring,
-                                        int32_t ch, int16_t* out, int32_t headroom) {
-    if (headroom == 0) {
-        fast(samples, count, ring, ch, out);
-    } else {
-        synthesize_slot_with_headroom(samples, count, ring, ch, out, headroom);
-    }
-}
 
 // Whether the slot's transform (samples[0..count-1], the rest taken as 0) stays within 16 bits,
 // so that only the output of its synthesis can be held at the limits.
