@@ -12,7 +12,8 @@
 
 namespace zau {
 
-// The stages that a Layer III frame runs through, with the stream's records they work on.
+// What the stages of a Layer III frame work on besides the output: the reader and the window,
+// the frame's header, the channel state and the filterbank's overlap.
 struct Layer3Frame {
     BitReader* reader;
     InputWindow* window;
