@@ -12,7 +12,7 @@
 #include "input/bit_reader.h"
 #include "input/input_window.h"
 #include "layer3/layer3_channels.h"
-#include "stream_writer/bit_writer.h"
+#include "support/bit_writer.h"
 #include "support/fake_source.h"
 
 namespace zau_test {

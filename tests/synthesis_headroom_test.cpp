@@ -8,7 +8,7 @@
 #include <cstring>
 #include <random>
 
-#include "decoder/decoder_setup.h"
+#include "api/stream_setup.h"
 #include "decoder/subband_output.h"
 #include "synthesis/polyphase.h"
 

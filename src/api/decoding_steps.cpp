@@ -3,6 +3,7 @@
 #include "api/audio_stream.h"
 #include "api/callback_report.h"
 #include "decoder/frame_decoder.h"
+#include "decoder/frame_header.h"
 #include "decoder/layer1.h"
 #include "decoder/layer2.h"
 #include "decoder/raw_frame.h"
@@ -30,13 +31,13 @@ int32_t decode_payload(AudioStream* stream) {
     if (header.protection_bit == 0) bits_get(reader, 16);
     stream->pcm_write_pos = stream->pcm_buffer;
     const SynthesisOutput output{stream->synthesis, stream->stereo_scratch, stream->pcm_write_pos,
-                                 frame_channels(header)};
+                                 channels_of_mode(header.mode)};
     switch (header.layer) {
-        case 3: return decode_layer1(reader, header, stream->layer1, output);
-        case 2: return decode_layer2(reader, header, stream->layer2, output);
-        case 1: {
+        case kLayerI: return decode_layer1(reader, header, stream->layer1, output);
+        case kLayerII: return decode_layer2(reader, header, stream->layer2, output);
+        case kLayerIII: {
             const Layer3Frame frame{reader, stream->window, header, stream->layer3, stream->imdct_overlap};
-            return header.id == 1 ? decode_layer3_mpeg1(frame, output) : decode_layer3_lsf(frame, output);
+            return is_mpeg1(header) ? decode_layer3_mpeg1(frame, output) : decode_layer3_lsf(frame, output);
         }
         default: return 0;
     }

@@ -8,7 +8,6 @@
 #include "api/decoding_steps.h"
 #include "api/source_queries.h"
 #include "api/stream_setup.h"
-#include "decoder/decoder_setup.h"
 #include "input/input_window.h"
 
 namespace zau {

@@ -1,12 +1,18 @@
 #include "api/stream_setup.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "api/aligned_block.h"
 #include "api/audio_stream.h"
+#include "decoder/layer2.h"
+#include "decoder/tables.h"
 #include "input/bit_reader.h"
 #include "input/escape.h"
 #include "input/input_window.h"
+#include "layer3/huffman.h"
+#include "layer3/requantize.h"
+#include "synthesis/polyphase.h"
 
 namespace zau {
 
@@ -51,6 +57,18 @@ int32_t decoder_release(AudioStream* stream) {
     window_free(stream->window);
     aligned_block_free(stream->pcm_buffer);
     std::memset(static_cast<void*>(stream), 0, sizeof *stream);
+    return 0;
+}
+
+int32_t build_tables() {
+    static std::once_flag built;
+    std::call_once(built, [] {
+        build_synthesis_window();
+        build_scalefactor_table();
+        build_layer2_step_factors();
+        build_huffman_tables();
+        build_requant_tables();
+    });
     return 0;
 }
 

@@ -1,6 +1,6 @@
 #include "decoder/frame_decoder.h"
 
-#include "decoder/header_tables.h"
+#include "decoder/frame_header.h"
 #include "input/escape.h"
 #include "input/input_window.h"
 
@@ -9,7 +9,6 @@ namespace zau {
 namespace {
 
 constexpr int32_t kMaxFrameLength = 2048;
-constexpr uint32_t kFixedHeaderMask = 0xFFFE0C00u;
 
 // What the search writes as it parses a candidate: the sync state, and the frame's channel
 // count, bit rate and sampling rate with the stream's header rate.
@@ -22,48 +21,9 @@ struct Search {
 // Stores the fields of candidate h; nch and bound follow from the mode.
 void store_header_fields(const Search& search, uint32_t h) {
     FrameHeader& header = search.sync.header;
-    AudioFrame& frame = search.frame;
-    header.id = (h >> 19) & 1;
-    header.layer = (h >> 17) & 3;
-    header.protection_bit = (h >> 16) & 1;
-    header.bitrate_index = (h >> 12) & 15;
-    header.sampling_frequency = (h >> 10) & 3;
-    header.padding_bit = (h >> 9) & 1;
-    header.private_bit = (h >> 8) & 1;
-    header.mode = (h >> 6) & 3;
-    header.mode_extension = (h >> 4) & 3;
-    header.copyright = (h >> 3) & 1;
-    header.original_copy = (h >> 2) & 1;
-    header.emphasis = h & 3;
-    header.version_id = static_cast<int32_t>((h >> 19) & 3);
-    switch (header.mode) {
-        case 1: frame.nch = 2; header.bound = 4 * header.mode_extension + 4; break;
-        case 3: frame.nch = 1; header.bound = 0; break;
-        default: frame.nch = 2; header.bound = 32; break;
-    }
-}
-
-// Frame length and side information length of an accepted candidate.
-void compute_lengths(FrameHeader& header, int32_t bitrate, int32_t rate, int32_t nch) {
-    switch (header.layer) {
-        case 3:
-            header.frame_length = (12 * bitrate / rate + header.padding_bit) * 4;
-            header.side_info_length = 0;
-            break;
-        case 2:
-            header.frame_length = 144 * bitrate / rate + header.padding_bit;
-            header.side_info_length = 0;
-            break;
-        default:
-            if (header.id == 1) {
-                header.frame_length = 144 * bitrate / rate + header.padding_bit;
-                header.side_info_length = nch == 1 ? 17 : 32;
-            } else {
-                header.frame_length = 72 * bitrate / rate + header.padding_bit;
-                header.side_info_length = nch == 1 ? 9 : 17;
-            }
-            break;
-    }
+    store_header_word(h, header);
+    search.frame.nch = channels_of_mode(header.mode);
+    header.bound = bound_of_mode(header.mode, header.mode_extension);
 }
 
 // Free format: a frame whose header matches the latch but carries bit rate index 0 is skipped
@@ -106,7 +66,7 @@ bool accept_candidate(const Search& search, uint32_t h, int32_t scanned, bool* f
         return false;
     }
     store_header_fields(search, h);
-    if (header.layer == 0 || header.bitrate_index == 15) {
+    if (header.layer == kLayerReserved || header.bitrate_index == 15) {
         unlatch(sync);
         return false;
     }
@@ -124,7 +84,8 @@ bool accept_candidate(const Search& search, uint32_t h, int32_t scanned, bool* f
         unlatch(sync);
         return false;
     }
-    compute_lengths(header, bitrate, rate, search.frame.nch);
+    header.frame_length = header_frame_length(header.layer, is_mpeg1(header), bitrate, rate, header.padding_bit);
+    header.side_info_length = header_side_info_length(header.layer, is_mpeg1(header), search.frame.nch);
     if (header.frame_length < header.side_info_length + 4) {
         unlatch(sync);
         return false;
@@ -176,16 +137,16 @@ int32_t find_frame(FrameSync& sync, InputWindow* window, AudioFrame& frame, int3
     }
     if (header.frame_length >= kMaxFrameLength) return ZAU_ERR_UNSUPPORTED_STREAM;
     ++header.frames_decoded;
-    if (header.version_id < 2) refuse_mpeg25(sync, window, fresh);
+    if (header.version_id < kMpeg2) refuse_mpeg25(sync, window, fresh);
 
     const int32_t crc_bytes = header.protection_bit == 0 ? 2 : 0;
-    const int32_t data_offset = header.layer == 1 ? 4 + header.side_info_length + crc_bytes : 4 + crc_bytes;
+    const int32_t data_offset = header.layer == kLayerIII ? 4 + header.side_info_length + crc_bytes : 4 + crc_bytes;
     window_push_frame(window, window_tell(window) - 4, data_offset);
     return 0;
 }
 
 int32_t frame_payload_bytes(const FrameHeader& header, const InputWindow* window) {
-    return header.layer == 1 ? window->history->data_offset[0] - 4 : header.frame_length - 4;
+    return header.layer == kLayerIII ? window->history->data_offset[0] - 4 : header.frame_length - 4;
 }
 
 }  // namespace zau

@@ -40,7 +40,4 @@ int32_t find_frame(FrameSync& sync, InputWindow* window, AudioFrame& frame, int3
 // in Layer III (the main data comes through the reservoir), its whole payload else.
 int32_t frame_payload_bytes(const FrameHeader& header, const InputWindow* window);
 
-// Channels of the accepted frame.
-inline int32_t frame_channels(const FrameHeader& header) { return header.mode == 3 ? 1 : 2; }
-
 }  // namespace zau

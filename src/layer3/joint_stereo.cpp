@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "decoder/frame_header.h"
 #include "layer3/requant_bands.h"
 #include "layer3/requant_tables.h"
 #include "layer3/requantize.h"
@@ -144,7 +145,7 @@ void joint_stereo_requantize(const FrameHeader& header, Layer3Channels& channels
                              block_layout(header, channels.side_info, gr, 0),
                              (header.mode_extension & 2) != 0,
                              (header.mode_extension & 1) != 0,
-                             header.id == 1,
+                             is_mpeg1(header),
                              channels.side_info.scalefac_compress[0][1] & 1};
     const int32_t n[2] = {std::clamp(channels.nonzero_count[0], 0, kGranuleLines),
                           std::clamp(channels.nonzero_count[1], 0, kGranuleLines)};

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "decoder/frame_header.h"
 #include "layer3/huffman.h"
 #include "layer3/main_data.h"
 #include "layer3/requantize.h"
@@ -25,7 +26,7 @@ void filter_channel(const Layer3Frame& frame, SynthesisRing& ring, int32_t gr, i
 void synthesize(const Layer3Frame& frame, const SynthesisOutput& output, int32_t gr) {
     const FrameHeader& header = frame.header;
     Layer3Channels& c = frame.channels;
-    if (header.mode == 1 && header.mode_extension != 0) {
+    if (header.mode == kJointStereo && header.mode_extension != 0) {
         joint_stereo_requantize(header, c, gr);
         filter_channel(frame, output.ring, gr, 0);
         filter_channel(frame, output.ring, gr, 1);

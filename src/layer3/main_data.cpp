@@ -49,13 +49,13 @@ bool append_reservoir(InputWindow* window, uint8_t* buffer, int32_t* filled, int
 
 bool fetch_main_data(BitReader* reader, InputWindow* window, int32_t length) {
     uint8_t* buffer = reinterpret_cast<uint8_t*>(reader->word_buffer);
-    bits_rewind(reader);
 
     const int32_t reservoir = window->history->main_data_begin[0];
     int32_t filled = 0;
     const bool known = reservoir <= 0 || append_reservoir(window, buffer, &filled, reservoir);
     if (reservoir < length) append(window, buffer, &filled, length - reservoir);
     if (length > 0) words_to_big_endian(reader, length);
+    bits_rewind(reader);
     return known;
 }
 

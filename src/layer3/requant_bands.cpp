@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "decoder/frame_header.h"
 #include "layer3/band_tables.h"
 #include "synthesis/subband_samples.h"
 
@@ -15,7 +16,7 @@ BlockLayout block_layout(const FrameHeader& header, const SideInfo& si, int32_t 
             // Long bands below line 36 come first: 8 of them in MPEG-1, 6 in LSF.
             layout.long_end = 36;
             layout.first_short_band = 3;
-            layout.short_slot_base = header.id == 1 ? 8 : 6;
+            layout.short_slot_base = is_mpeg1(header) ? 8 : 6;
         } else {
             layout.long_end = 0;
             layout.first_short_band = 0;

@@ -1,5 +1,6 @@
 #include "layer3/side_info.h"
 
+#include "decoder/frame_header.h"
 #include "input/input_window.h"
 
 namespace zau {
@@ -44,7 +45,7 @@ void read_side_info_mpeg1(BitReader* reader, FrameHistory* history, const FrameH
                           SideInfo& si) {
     si.main_data_begin = static_cast<int32_t>(bits_get(reader, 9));
     history_set_main_data_begin(history, si.main_data_begin);
-    si.private_bits = static_cast<int32_t>(bits_get(reader, header.mode == 3 ? 5 : 3));
+    si.private_bits = static_cast<int32_t>(bits_get(reader, header.mode == kSingleChannel ? 5 : 3));
     for (int32_t ch = 0; ch < nch; ++ch) {
         for (int32_t group = 0; group < 4; ++group) si.scfsi[ch][group] = static_cast<int32_t>(bits_get(reader, 1));
     }
@@ -62,7 +63,7 @@ void read_side_info_lsf(BitReader* reader, FrameHistory* history, const FrameHea
                         SideInfo& si) {
     si.main_data_begin = static_cast<int32_t>(bits_get(reader, 8));
     history_set_main_data_begin(history, si.main_data_begin);
-    si.private_bits = static_cast<int32_t>(bits_get(reader, header.mode == 3 ? 1 : 2));
+    si.private_bits = static_cast<int32_t>(bits_get(reader, header.mode == kSingleChannel ? 1 : 2));
     for (int32_t ch = 0; ch < nch; ++ch) {
         if (!read_granule_channel(reader, si, 0, ch, 9)) return;
         si.scalefac_scale[0][ch] = static_cast<int32_t>(bits_get(reader, 1));
