@@ -1,56 +1,8 @@
 #include "source/frame_walk.h"
 
+#include "source/frame_chain.h"
+
 namespace zau {
-
-namespace {
-
-enum class ChainEnd { Enough, Broken, EndOfData, Cut };
-
-struct ChainRun {
-    int32_t frames = 0;
-    ChainEnd end = ChainEnd::Broken;
-};
-
-// Frames in a row from offset, up to min_frames.
-ChainRun follow_chain(BlockCursor& cursor, int64_t offset, uint32_t fixed, int32_t min_frames) {
-    ChainRun run;
-    while (run.frames < min_frames) {
-        if (offset == cursor.size()) {
-            run.end = ChainEnd::EndOfData;
-            return run;
-        }
-        if (offset + 4 > cursor.size()) {
-            const uint8_t* b = cursor.at(offset, 1);
-            run.end = b && *b == 0xFF ? ChainEnd::Cut : ChainEnd::Broken;
-            return run;
-        }
-        const uint8_t* p = cursor.at(offset, 4);
-        MpegHeader h;
-        if (!p || !parse_mpeg_header(p, &h) || h.fixed != fixed) {
-            run.end = ChainEnd::Broken;
-            return run;
-        }
-        if (offset + h.frame_bytes > cursor.size()) {
-            run.end = ChainEnd::Cut;
-            return run;
-        }
-        ++run.frames;
-        offset += h.frame_bytes;
-    }
-    run.end = ChainEnd::Enough;
-    return run;
-}
-
-bool chain_accepted(const ChainRun& run) {
-    switch (run.end) {
-        case ChainEnd::Enough: return true;
-        case ChainEnd::EndOfData: return run.frames >= 1;
-        case ChainEnd::Cut: return run.frames >= 2;
-        default: return false;
-    }
-}
-
-}  // namespace
 
 bool find_frame_chain(BlockCursor& cursor, int64_t from, int64_t limit, uint32_t fixed, int32_t min_frames,
                       FrameChain* chain) {
@@ -60,7 +12,7 @@ bool find_frame_chain(BlockCursor& cursor, int64_t from, int64_t limit, uint32_t
         if (!p) return false;
         MpegHeader h;
         if (p[0] != 0xFF || !parse_mpeg_header(p, &h) || (fixed != 0 && h.fixed != fixed)) continue;
-        if (chain_accepted(follow_chain(cursor, offset, h.fixed, min_frames))) {
+        if (chain_accepted(follow_chain(cursor, offset, h.fixed, min_frames, false))) {
             chain->offset = offset;
             chain->header = h;
             return true;
