@@ -185,7 +185,7 @@ enum {
 typedef struct ZauReaderEvent {
     int32_t kind;           /* ZAUREADER_EVENT_* */
     int32_t track;          /* the track it lies in, from 0 */
-    int64_t offset;         /* byte offset in the audio data (after leading tags) */
+    int64_t offset;         /* byte offset in the file, the memory or the stream */
     int64_t bytes;          /* damage: bytes skipped */
     int64_t frames_lost;    /* damage: frames lost, estimated from the frame length there */
     int32_t sampling_rate;  /* format change, track: the new frames' format */
@@ -193,7 +193,7 @@ typedef struct ZauReaderEvent {
 } ZauReaderEvent;
 
 typedef struct ZauReaderTrack {
-    int64_t offset;          /* byte offset of its first frame in the audio data */
+    int64_t offset;          /* byte offset of its first frame in the file or the memory */
     int64_t frames;          /* frames decoded (with gapless playback: audio frames only) */
     int64_t samples;         /* output samples per channel it gives (at the output's rate) */
     int32_t sampling_rate;   /* its own format */
@@ -225,6 +225,9 @@ void zausource_reader_close(ZauReader *reader);
 
 /* The output's format. */
 int32_t zausource_reader_format(const ZauReader *reader, int32_t *sampling_rate, int32_t *channels);
+/* Converts the output to rate (1..48000 Hz) through the library's converter; before the first
+   read or seek only (-7 otherwise, or for a rate out of range). */
+int32_t zausource_reader_set_rate(ZauReader *reader, int32_t rate);
 /* Reads up to count samples per channel into samples (count times channels values): how many
    were read, 0 at the end, or a negative ZAU_* code (-7 for a null argument or a negative count,
    -1 when reading the input failed: zausource_reader_last_error says why). */

@@ -10,8 +10,9 @@
 
 namespace zau {
 
-// The bytes of the file between its tags. Null on failure, with the reason in *error.
-std::unique_ptr<ByteRun> open_audio_run(const char* path, ZauSourceError* error, int64_t* file_size);
+// The bytes of the file between its tags, and where they begin. Null on failure, with the
+// reason in *error.
+std::unique_ptr<ByteRun> open_audio_run(const char* path, ZauSourceError* error, int64_t* file_size, int64_t* begin);
 
 // Whether libavformat recognises the file as a container other than elementary MPEG audio
 // (never in builds without the container source).

@@ -1,5 +1,7 @@
 #include "source/frame_walker.h"
 
+#include <cstring>
+
 #include "source/audio_tags.h"
 #include "source/frame_chain.h"
 
@@ -51,13 +53,12 @@ bool FrameWalker::frame_event(const MpegHeader& h, bool new_format, WalkEvent* e
     const uint8_t* frame = bytes_.at(offset_, h.frame_bytes);
     if (!frame) {
         if (bytes_.failed()) return false;
-        int64_t left = 0;
+        int32_t left = 0;
         while (bytes_.at(offset_ + left, 1)) ++left;
-        event->kind = WalkKind::Damage;
-        event->damage = DamageKind::Cut;
-        event->bytes = left;
-        offset_ += left;
-        return !bytes_.failed();
+        cut_frame_.assign(static_cast<size_t>(h.frame_bytes), 0);
+        std::memcpy(cut_frame_.data(), bytes_.at(offset_, left), static_cast<size_t>(left));
+        frame = cut_frame_.data();
+        event->missing = h.frame_bytes - left;
     }
     has_format_ = true;
     key_ = format_key(h);
@@ -65,7 +66,7 @@ bool FrameWalker::frame_event(const MpegHeader& h, bool new_format, WalkEvent* e
     event->bytes = h.frame_bytes;
     event->data = frame;
     event->kind = parse_xing_frame(frame, h, &event->info) ? WalkKind::InfoFrame : WalkKind::Frame;
-    offset_ += h.frame_bytes;
+    offset_ += h.frame_bytes - event->missing;
     return true;
 }
 

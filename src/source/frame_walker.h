@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "source/forward_bytes.h"
 #include "source/mpeg_header.h"
@@ -19,7 +20,8 @@ enum class DamageKind {
     Skipped,      // bytes that hold no frame
     FalseFrame,   // a lone header of another format, and what followed it up to the next frame
     Unsupported,  // MPEG-2.5 frames
-    Cut           // the data ends inside a frame
+    Cut           // the data ends inside a frame: a whole header is decoded completed with
+                  // zeros (and reported with the Frame event's missing bytes), else dropped
 };
 
 struct WalkEvent {
@@ -31,6 +33,7 @@ struct WalkEvent {
     DamageKind damage = DamageKind::Skipped;
     XingInfo info;           // InfoFrame
     const uint8_t* data = nullptr;  // Frame, InfoFrame: the frame's bytes, valid until the next step
+    int64_t missing = 0;     // Frame: bytes the end of the data cut off, given as zeros in data
 };
 
 class FrameWalker {
@@ -56,6 +59,7 @@ private:
     int64_t offset_;
     bool has_format_ = false;
     uint32_t key_ = 0;
+    std::vector<uint8_t> cut_frame_;  // the last frame, cut by the end and completed with zeros
 };
 
 }  // namespace zau

@@ -30,9 +30,9 @@ ZauReader* start(std::unique_ptr<PullReader> reader, ZauSourceError* error) {
     return new ZauReader(std::move(reader));
 }
 
-ZauReader* open_run(std::unique_ptr<ByteRun> run, int32_t flags, ZauSourceError* error) {
+ZauReader* open_run(std::unique_ptr<ByteRun> run, int64_t origin, int32_t flags, ZauSourceError* error) {
     auto input = std::make_unique<RunInput>(*run);
-    return start(std::make_unique<PullReader>(std::move(run), std::move(input), gapless_of(flags)), error);
+    return start(std::make_unique<PullReader>(std::move(run), std::move(input), origin, gapless_of(flags)), error);
 }
 
 ZauReader* open_stream(std::FILE* file, bool owned, int32_t flags, ZauSourceError* error) {
@@ -43,7 +43,7 @@ ZauReader* open_stream(std::FILE* file, bool owned, int32_t flags, ZauSourceErro
         if (owned) std::fclose(file);
         throw;
     }
-    return start(std::make_unique<PullReader>(nullptr, std::move(input), gapless_of(flags)), error);
+    return start(std::make_unique<PullReader>(nullptr, std::move(input), 0, gapless_of(flags)), error);
 }
 
 // Standard input, a FIFO or a device: read as a stream.
@@ -70,8 +70,8 @@ ZauReader* open_path(const char* path, int32_t flags, ZauSourceError* error) {
         }
         return open_stream(file, true, flags, error);
     }
-    int64_t file_size = 0;
-    std::unique_ptr<ByteRun> run = open_audio_run(path, error, &file_size);
+    int64_t file_size = 0, origin = 0;
+    std::unique_ptr<ByteRun> run = open_audio_run(path, error, &file_size, &origin);
     if (!run) return nullptr;
     if (run->size() == 0) {
         set_error(error, ZAUSOURCE_ERR_EMPTY, file_size == 0 ? "empty file" : "no audio data beside the tags");
@@ -86,7 +86,7 @@ ZauReader* open_path(const char* path, int32_t flags, ZauSourceError* error) {
         set_error(error, ZAUSOURCE_ERR_CONTAINER_INPUT, "a container, not an elementary MPEG audio stream");
         return nullptr;
     }
-    return open_run(std::move(run), flags, error);
+    return open_run(std::move(run), origin, flags, error);
 }
 
 template <typename Open>
@@ -134,11 +134,15 @@ ZauReader* zausource_reader_open_memory(const void* data, size_t size, int32_t f
         BlockCursor cursor(*bytes);
         AudioRange range;
         find_audio_range(cursor, &range);
-        return open_run(std::make_unique<SubRun>(std::move(bytes), range.begin, range.end), flags, error);
+        return open_run(std::make_unique<SubRun>(std::move(bytes), range.begin, range.end), range.begin, flags, error);
     });
 }
 
 void zausource_reader_close(ZauReader* reader) { delete reader; }
+
+int32_t zausource_reader_set_rate(ZauReader* reader, int32_t rate) {
+    return reader && reader->reader->set_rate(rate) ? 0 : ZAU_ERR_INVALID_ARGUMENT;
+}
 
 int32_t zausource_reader_format(const ZauReader* reader, int32_t* sampling_rate, int32_t* channels) {
     if (!reader) return ZAU_ERR_INVALID_ARGUMENT;

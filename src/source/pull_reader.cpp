@@ -16,11 +16,19 @@ constexpr int64_t kPrerollBytes = 2048;
 constexpr int64_t kPrerollFrames = 2;
 // Refusals in a row after which the decoder is taken to have nothing more to give.
 constexpr int32_t kMaxFailuresInRow = 64;
+constexpr int32_t kMaxRate = 48000;
 
 }  // namespace
 
-PullReader::PullReader(std::unique_ptr<ByteRun> run, std::unique_ptr<ForwardInput> input, bool gapless)
-    : run_(std::move(run)), input_(std::move(input)), gapless_(gapless), feed_(*input_, 0, gapless) {}
+PullReader::PullReader(std::unique_ptr<ByteRun> run, std::unique_ptr<ForwardInput> input, int64_t origin, bool gapless)
+    : run_(std::move(run)), input_(std::move(input)), origin_(origin), gapless_(gapless), feed_(*input_, 0, gapless) {}
+
+bool PullReader::set_rate(int32_t rate) {
+    if (started_ || rate < 1 || rate > kMaxRate) return false;
+    out_rate_ = rate;
+    scanned_ = false;
+    return true;
+}
 
 PullReader::~PullReader() {
     if (stream_) zauDestroyAudioStream(stream_);
@@ -124,6 +132,7 @@ bool PullReader::decode_more() {
 
 int64_t PullReader::read(int16_t* samples, int64_t count) {
     if (!samples || count < 0) return ZAU_ERR_INVALID_ARGUMENT;
+    started_ = true;
     const size_t wanted = static_cast<size_t>(count) * static_cast<size_t>(out_channels_);
     while (buffer_.size() - buffer_read_ < wanted && decode_more()) {
     }
@@ -203,6 +212,7 @@ int32_t PullReader::seek_scanned(int64_t position) {
 
 int32_t PullReader::seek(int64_t position) {
     if (position < 0) return ZAU_ERR_INVALID_ARGUMENT;
+    started_ = true;
     if (!seekable()) return seek_forward(position);
     ZauReaderScan totals;
     const int32_t scanned = scan(&totals);
@@ -229,6 +239,7 @@ int32_t PullReader::scan(ZauReaderScan* out) {
             }
             const Placement placement = split.place(event);
             if (event.kind == WalkKind::Tag) continue;
+            if (event.missing > 0) ++totals.damaged;
             format = event.header;
             if (!placement.deliver) continue;
             scan_frames_.push_back(ScanFrame{event.offset, placement.track, placement.index});
@@ -253,7 +264,7 @@ bool PullReader::track(int32_t index, ZauReaderTrack* out) const {
     if (!scanned_ || index < 0 || static_cast<size_t>(index) >= scan_tracks_.size()) return false;
     const Track& track = scan_tracks_[static_cast<size_t>(index)];
     *out = ZauReaderTrack{};
-    out->offset = track.offset;
+    out->offset = origin_ + track.offset;
     out->frames = track.frames;
     out->samples = output_samples(track);
     out->sampling_rate = track.format.sampling_rate;
@@ -271,6 +282,7 @@ bool PullReader::next_event(ZauReaderEvent* event) {
     std::deque<ZauReaderEvent>& events = feed_.events();
     if (events.empty()) return false;
     *event = events.front();
+    event->offset += origin_;
     events.pop_front();
     return true;
 }

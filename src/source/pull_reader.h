@@ -15,8 +15,9 @@ namespace zau {
 
 class PullReader {
 public:
-    // input reads run (null for a stream); start: where the walk begins in it.
-    PullReader(std::unique_ptr<ByteRun> run, std::unique_ptr<ForwardInput> input, bool gapless);
+    // input reads run (null for a stream); origin: the offset of the run's first byte in the
+    // file, for the offsets reported.
+    PullReader(std::unique_ptr<ByteRun> run, std::unique_ptr<ForwardInput> input, int64_t origin, bool gapless);
     ~PullReader();
     PullReader(const PullReader&) = delete;
     PullReader& operator=(const PullReader&) = delete;
@@ -26,6 +27,7 @@ public:
 
     int32_t sampling_rate() const { return out_rate_; }
     int32_t channels() const { return out_channels_; }
+    bool set_rate(int32_t rate);
     int64_t read(int16_t* samples, int64_t count);
     int32_t seek(int64_t position);
     int64_t tell() const { return position_; }
@@ -54,6 +56,7 @@ private:
 
     std::unique_ptr<ByteRun> run_;
     std::unique_ptr<ForwardInput> input_;
+    const int64_t origin_;
     const bool gapless_;
     FrameFeed feed_;
     AudioStream* stream_ = nullptr;
@@ -65,6 +68,7 @@ private:
     std::vector<int16_t> buffer_;  // decoded output not yet read
     size_t buffer_read_ = 0;       // values of buffer_ already read
     int64_t position_ = 0;         // output samples per channel read or moved past
+    bool started_ = false;         // read or seek called
     // After a seek: the decoded samples before this one of this track are dropped.
     int32_t skip_track_ = 0;
     int64_t skip_index_ = 0;

@@ -20,7 +20,8 @@ struct Opened {
 // The file source: the audio between the tags, inspected for its first frames.
 Opened open_file(const char* path, ZauSourceError* error) {
     Opened opened;
-    std::unique_ptr<ByteRun> run = open_audio_run(path, error, &opened.file_size);
+    int64_t begin = 0;
+    std::unique_ptr<ByteRun> run = open_audio_run(path, error, &opened.file_size, &begin);
     if (!run) return opened;
     auto source = std::make_unique<ByteSource>(std::move(run), ZAUSOURCE_DEFAULT_CHUNK, ByteSource::Kind::File);
     if (!source->inspect()) {
@@ -63,7 +64,7 @@ ZauSource* guarded_open(const char* path, ZauSourceError* error, Open open) {
 
 }  // namespace
 
-std::unique_ptr<ByteRun> open_audio_run(const char* path, ZauSourceError* error, int64_t* file_size) {
+std::unique_ptr<ByteRun> open_audio_run(const char* path, ZauSourceError* error, int64_t* file_size, int64_t* begin) {
     int32_t code = ZAUSOURCE_OK;
     std::string message;
     std::unique_ptr<FileRun> file = FileRun::open(path, &code, &message);
@@ -78,6 +79,7 @@ std::unique_ptr<ByteRun> open_audio_run(const char* path, ZauSourceError* error,
         return nullptr;
     }
     *file_size = file->size();
+    *begin = range.begin;
     return std::make_unique<SubRun>(std::move(file), range.begin, range.end);
 }
 

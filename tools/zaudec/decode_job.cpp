@@ -4,12 +4,15 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "input_stream.h"
 #include "interrupt.h"
 #include "output_file.h"
 #include "pcm_writer.h"
+#include "reader_decode.h"
+#include "reader_input.h"
 #include "sample_window.h"
 
 namespace zaudec {
@@ -36,11 +39,11 @@ struct Plan {
     int64_t limit = kNoLimit; // output samples per channel (--duration)
 };
 
+// The stream source's inputs: containers, and the compressed frames of any input.
 Plan make_plan(InputStream& input, const Options& options) {
     Plan plan;
     ZauSourceEncoderInfo encoder{};
     const bool elementary = zausource_encoder_info(input.source(), &encoder) == 0;
-    if (elementary && options.gapless && !options.raw_frames) plan.window = gapless_window(encoder);
     const int32_t rate = encoder.sampling_rate > 0 ? encoder.sampling_rate : input.description().sampling_rate;
     if (options.start > 0 && rate > 0) {
         // The frame index makes the time positions of an elementary stream exact.
@@ -174,14 +177,31 @@ void Decoding::run() {
 }  // namespace
 
 void decode_input(const std::string& path, const OutputTarget& target, const Options& options, Progress& progress) {
-    InputStream input(path, options.stream_id);
-    const Plan plan = make_plan(input, options);
+    std::optional<ReaderInput> reader =
+        options.raw_frames ? std::nullopt : ReaderInput::open(path, options.gapless, options.stream_id);
+    std::optional<InputStream> input;
+    std::optional<Plan> plan;
+    if (!reader) {
+        input.emplace(path, options.stream_id);
+        plan = make_plan(*input, options);
+    }
     const bool needs_seekable = !options.raw_frames && (options.format == OutputFormat::Wav || options.format == OutputFormat::Aiff);
     OutputFile output = target.to_stdout ? OutputFile::standard_output(needs_seekable) : OutputFile::at_path(target.path, needs_seekable);
-    Decoding decoding(input, options, plan, output.fd(), progress);
+    std::optional<Decoding> decoding;
+    std::optional<PcmWriter> writer;
+    if (reader) {
+        writer.emplace(options.format, output.fd());
+    } else {
+        decoding.emplace(*input, options, *plan, output.fd(), progress);
+    }
+    auto finish = [&] { reader ? writer->finish() : decoding->finish(); };
     try {
-        decoding.run();
-        decoding.finish();
+        if (reader) {
+            decode_reader(path, *reader, options, *writer, progress);
+        } else {
+            decoding->run();
+        }
+        finish();
         output.commit();
     } catch (const DecodeError& failure) {
         if (!options.keep_partial) {
@@ -189,7 +209,7 @@ void decode_input(const std::string& path, const OutputTarget& target, const Opt
             throw;
         }
         try {
-            decoding.finish();
+            finish();
             output.commit();
         } catch (const DecodeError&) {
             output.abandon();

@@ -25,6 +25,7 @@ struct Options {
     bool raw_frames = false;
     bool gapless = true;
     bool keep_partial = false;
+    bool strict = false;  // damage and changes of format fail the input
     bool quiet = false;
     unsigned jobs = 1;
 };
