@@ -188,6 +188,8 @@ typedef struct ZauReaderEvent {
     int64_t offset;         /* byte offset in the file, the memory or the stream */
     int64_t bytes;          /* damage: bytes skipped */
     int64_t frames_lost;    /* damage: frames lost, estimated from the frame length there */
+    int64_t position;       /* output sample position (per channel) where it lies: the samples
+                               before it come from the frames before it */
     int32_t sampling_rate;  /* format change, track: the new frames' format */
     int32_t channels;
 } ZauReaderEvent;
@@ -243,7 +245,8 @@ int32_t zausource_reader_seekable(const ZauReader *reader);
 int32_t zausource_reader_scan(ZauReader *reader, ZauReaderScan *scan);
 /* Track index (from 0) after a scan; -7 out of range. */
 int32_t zausource_reader_track(const ZauReader *reader, int32_t index, ZauReaderTrack *track);
-/* The oldest event not yet taken: 1 and the record, or 0 when there is none. */
+/* The oldest event not yet taken: 1 and the record, or 0 when there is none. An event is given
+   once the frames before it are decoded, so its position is known; a seek drops those not taken. */
 int32_t zausource_reader_next_event(ZauReader *reader, ZauReaderEvent *event);
 /* Bytes read so far and in all (-1 for a stream). */
 void zausource_reader_progress(const ZauReader *reader, int64_t *position, int64_t *size);

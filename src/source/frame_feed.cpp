@@ -39,23 +39,23 @@ void FrameFeed::note(const WalkEvent& event, const Placement& placement) {
         e.bytes = event.bytes;
         e.frames_lost = event.damage == DamageKind::Cut ? 1 : frames_in(event.bytes, last_format_);
         if (event.damage == DamageKind::Unsupported) met_unsupported_ = true;
-        events_.push_back(e);
+        events_.push_back(Noted{delivered_, e});
         return;
     }
     if (event.missing > 0) {
         e.kind = ZAUREADER_EVENT_CUT;
         e.offset = event.offset + event.bytes - event.missing;
         e.bytes = event.missing;
-        events_.push_back(e);
+        events_.push_back(Noted{delivered_, e});
     }
     if (!placement.new_track || split_.tracks().size() == 1) return;
     e.sampling_rate = event.header.sampling_rate;
     e.channels = event.header.channels;
     e.kind = ZAUREADER_EVENT_TRACK;
-    events_.push_back(e);
+    events_.push_back(Noted{delivered_, e});
     if (event.new_format) {
         e.kind = ZAUREADER_EVENT_FORMAT_CHANGE;
-        events_.push_back(e);
+        events_.push_back(Noted{delivered_, e});
     }
 }
 
@@ -94,6 +94,8 @@ bool FrameFeed::resume_at(int64_t offset, const std::vector<Track>& tracks, int3
     split_.resume(tracks, track, index);
     has_pending_ = false;
     records_.clear();
+    events_.clear();
+    delivered_ = 0;
     last_format_ = tracks[static_cast<size_t>(track)].format;
     open_segment();
     return true;
@@ -127,6 +129,7 @@ void FrameFeed::read(InputWindow* window, int32_t* count) {
         has_pending_ = false;
         restart_before_ = false;
         delivered_any_ = true;
+        ++delivered_;
     }
     if (bytes_.failed()) fail(ZAUSOURCE_ERR_READ, "read error: " + bytes_.failure());
     *count = filled;

@@ -44,7 +44,13 @@ public:
     // The record of the oldest frame handed over and not yet taken.
     bool take_record(FrameRecord* record);
     const std::vector<Track>& tracks() const { return split_.tracks(); }
-    std::deque<ZauReaderEvent>& events() { return events_; }
+    // Events noted on the walk, each with the count of frames handed over before it.
+    struct Noted {
+        uint64_t frames_before;
+        ZauReaderEvent event;
+    };
+    std::deque<Noted>& events() { return events_; }
+    uint64_t delivered() const { return delivered_; }
     bool failed() const { return bytes_.failed(); }
     std::string failure() const { return bytes_.failure(); }
     // Bytes walked so far.
@@ -89,7 +95,8 @@ private:
     int64_t chunk_offset_ = 0;  // where the bytes delivered last begin
     int32_t bitrate_ = 0;
     std::deque<FrameRecord> records_;
-    std::deque<ZauReaderEvent> events_;
+    std::deque<Noted> events_;
+    uint64_t delivered_ = 0;
 };
 
 // Frames a damaged region of bytes held, estimated from the frame length of a format.

@@ -41,7 +41,7 @@ bool PullReader::open(ZauSourceError* error) {
         } else if (feed_.met_unsupported()) {
             set_error(error, ZAUSOURCE_ERR_UNSUPPORTED, "unsupported stream: MPEG-2.5");
         } else {
-            set_error(error, ZAUSOURCE_ERR_NO_AUDIO, "no MPEG audio frame found");
+            set_error(error, ZAUSOURCE_ERR_NO_AUDIO, "no MPEG audio stream found");
         }
         return false;
     }
@@ -99,14 +99,35 @@ void PullReader::put(AudioFrame* frame, const FrameRecord& record) {
     }
 }
 
+void PullReader::place_events() {
+    std::deque<FrameFeed::Noted>& noted = feed_.events();
+    const int64_t end = position_ + static_cast<int64_t>((buffer_.size() - buffer_read_) / static_cast<size_t>(out_channels_));
+    while (!noted.empty() && (noted.front().frames_before <= taken_ || ended_)) {
+        ZauReaderEvent event = noted.front().event;
+        event.offset += origin_;
+        event.position = end;
+        placed_.push_back(event);
+        noted.pop_front();
+    }
+}
+
 bool PullReader::decode_more() {
+    const bool more = decode_frame();
+    place_events();
+    return more;
+}
+
+bool PullReader::decode_frame() {
     if (ended_) return false;
     AudioFrame* frame = nullptr;
     const int32_t result = zauGetNextAudioFrame(stream_, &frame);
     FrameRecord record;
     if (result == 0) {
         failures_in_row_ = 0;
-        if (feed_.take_record(&record)) put(frame, record);
+        if (feed_.take_record(&record)) {
+            ++taken_;
+            put(frame, record);
+        }
         return true;
     }
     if (result == ZAU_ERR_END_OF_DATA) {
@@ -122,10 +143,11 @@ bool PullReader::decode_more() {
     event.kind = ZAUREADER_EVENT_DECODE_FAILED;
     event.frames_lost = 1;
     if (feed_.take_record(&record)) {
+        ++taken_;
         event.track = record.track;
         event.offset = record.offset;
     }
-    feed_.events().push_back(event);
+    feed_.events().push_back(FrameFeed::Noted{taken_, event});
     if (++failures_in_row_ >= kMaxFailuresInRow) ended_ = true;
     return !ended_;
 }
@@ -202,6 +224,8 @@ int32_t PullReader::seek_scanned(int64_t position) {
     }
     const ScanFrame& from = scan_frames_[r];
     if (!feed_.resume_at(from.offset, scan_tracks_, from.track, from.index) || !restart_decoder()) return ZAU_ERR_FAILURE;
+    taken_ = 0;
+    placed_.clear();
     skip_track_ = static_cast<int32_t>(t);
     skip_index_ = index;
     position_ = position;
@@ -279,11 +303,9 @@ bool PullReader::track(int32_t index, ZauReaderTrack* out) const {
 }
 
 bool PullReader::next_event(ZauReaderEvent* event) {
-    std::deque<ZauReaderEvent>& events = feed_.events();
-    if (events.empty()) return false;
-    *event = events.front();
-    event->offset += origin_;
-    events.pop_front();
+    if (placed_.empty()) return false;
+    *event = placed_.front();
+    placed_.pop_front();
     return true;
 }
 

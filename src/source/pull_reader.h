@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -47,12 +48,15 @@ private:
 
     // Decodes one more frame into the buffer; false at the end.
     bool decode_more();
+    bool decode_frame();
     void put(AudioFrame* frame, const FrameRecord& record);
     // The output samples of a track at the output's rate.
     int64_t output_samples(const Track& track) const;
     int32_t seek_forward(int64_t position);
     int32_t seek_scanned(int64_t position);
     bool restart_decoder();
+    // Gives the events whose frames before are all decoded their output position.
+    void place_events();
 
     std::unique_ptr<ByteRun> run_;
     std::unique_ptr<ForwardInput> input_;
@@ -65,6 +69,8 @@ private:
     bool converting_ = false;  // the conversion is set up for the current segment
     bool ended_ = false;
     int32_t failures_in_row_ = 0;
+    uint64_t taken_ = 0;           // frames of the feed decoded (or refused)
+    std::deque<ZauReaderEvent> placed_;  // events with their position, not yet taken
     std::vector<int16_t> buffer_;  // decoded output not yet read
     size_t buffer_read_ = 0;       // values of buffer_ already read
     int64_t position_ = 0;         // output samples per channel read or moved past

@@ -1,5 +1,6 @@
 #include "reader_decode.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -27,8 +28,10 @@ public:
     void run(PcmWriter& writer);
 
 private:
-    // Warns of each new event; throws DecodeError with --strict on damage or a format change.
-    void take_events();
+    // Warns of each new event. With --strict, damage or a format change fails the input: the
+    // samples before it (of the count samples read from position on) are written first, and
+    // DecodeError is thrown.
+    void take_events(PcmWriter& writer, const int16_t* samples, int64_t position, int64_t count);
     void report_progress(int64_t samples);
 
     const std::string& path_;
@@ -42,12 +45,16 @@ private:
     int64_t frames_lost_ = 0;
 };
 
-void ReaderDecoding::take_events() {
+void ReaderDecoding::take_events(PcmWriter& writer, const int16_t* samples, int64_t position, int64_t count) {
     ZauReaderEvent event;
     while (zausource_reader_next_event(reader_, &event)) {
         const std::string text = event_text(event, rate_, channels_);
         if (text.empty()) continue;
-        if (options_.strict) throw DecodeError(text);
+        if (options_.strict) {
+            const int64_t before = std::clamp<int64_t>(event.position - position, 0, count);
+            if (before > 0) writer.write(samples, static_cast<int32_t>(before));
+            throw DecodeError(text);
+        }
         if (is_damage(event)) {
             ++damaged_;
             frames_lost_ += event.frames_lost;
@@ -70,15 +77,16 @@ void ReaderDecoding::run(PcmWriter& writer) {
         const int32_t moved = zausource_reader_seek(reader_, std::llround(options_.start * rate_));
         if (moved != 0) throw DecodeError("cannot move to " + seconds_text(options_.start) + " (code " + std::to_string(moved) + ")");
     }
-    take_events();
-    const int64_t limit = options_.duration ? std::llround(*options_.duration * rate_) : std::numeric_limits<int64_t>::max();
     writer.open(rate_, channels_);
+    take_events(writer, nullptr, 0, 0);
+    const int64_t limit = options_.duration ? std::llround(*options_.duration * rate_) : std::numeric_limits<int64_t>::max();
     std::vector<int16_t> samples(static_cast<size_t>(kChunkSamples * channels_));
     int64_t written = 0;
     while (written < limit) {
         if (g_interrupted) throw DecodeError("interrupted");
+        const int64_t position = zausource_reader_tell(reader_);
         const int64_t got = zausource_reader_read(reader_, samples.data(), std::min(kChunkSamples, limit - written));
-        take_events();
+        take_events(writer, samples.data(), position, std::max<int64_t>(got, 0));
         if (got < 0) {
             ZauSourceError error{};
             zausource_reader_last_error(reader_, &error);

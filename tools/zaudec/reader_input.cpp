@@ -22,6 +22,12 @@ std::optional<ZauReaderScan> ReaderInput::scan() const {
     return totals;
 }
 
+std::optional<ZauReaderScan> elementary_scan(const std::string& path, std::optional<int32_t> stream_id) {
+    std::optional<ReaderInput> input = ReaderInput::open(path, true, stream_id);
+    if (!input) return std::nullopt;
+    return input->scan();
+}
+
 bool is_damage(const ZauReaderEvent& event) { return event.kind >= ZAUREADER_EVENT_SKIPPED && event.kind <= ZAUREADER_EVENT_DECODE_FAILED; }
 
 std::string event_text(const ZauReaderEvent& event, int32_t output_rate, int32_t output_channels) {

@@ -31,6 +31,9 @@ private:
     ZauReader* reader_;
 };
 
+// The walk over every frame of an elementary input (gapless); nothing for a container.
+std::optional<ZauReaderScan> elementary_scan(const std::string& path, std::optional<int32_t> stream_id);
+
 bool is_damage(const ZauReaderEvent& event);
 // One line, without the file name; empty for the events that say nothing to the user.
 std::string event_text(const ZauReaderEvent& event, int32_t output_rate, int32_t output_channels);

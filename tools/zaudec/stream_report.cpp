@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "input_stream.h"
-#include "sample_window.h"
+#include "reader_input.h"
 
 namespace zaudec {
 
@@ -41,11 +42,13 @@ std::string info_report(const std::string& path, const Options& options) {
 
     ZauSourceEncoderInfo encoder{};
     const bool has_info_frame = zausource_encoder_info(input.source(), &encoder) == 0 && encoder.info_frame;
-    const int64_t audio_frames = frames - (has_info_frame ? 1 : 0);
     const int32_t spf = frame_samples(first);
+    // Elementary streams: the walk over every frame counts each track's audio frames, and its
+    // samples as decoding gives them.
+    const std::optional<ZauReaderScan> walked = elementary_scan(path, options.stream_id);
+    const int64_t audio_frames = walked ? walked->frames : frames - (has_info_frame ? 1 : 0);
     int64_t samples = static_cast<int64_t>(frames) * spf;
-    const SampleWindow window = options.gapless ? gapless_window(encoder) : SampleWindow{};
-    if (has_info_frame && options.gapless) samples = std::min(samples, window.end) - std::min(samples, window.begin);
+    if (walked && options.gapless) samples = walked->samples;
     const double duration = static_cast<double>(samples) / first.sampling_rate;
     const double average = static_cast<double>(bytes) * 8.0 / (static_cast<double>(frames) * spf / first.sampling_rate);
 
@@ -63,9 +66,13 @@ std::string info_report(const std::string& path, const Options& options) {
     report += line("duration", format_text("%.3f s", duration) + " (" + std::to_string(samples) + " samples" +
                                    (has_info_frame && options.gapless ? ", gapless" : "") + ")");
     report += line("frames", std::to_string(audio_frames));
+    if (walked && walked->tracks > 1) report += line("tracks", std::to_string(walked->tracks));
     ZauSourceFrameScan scan{};
     if (zausource_scan_frames(input.source(), &scan) == 0 && scan.truncated) {
         report += line("damage", "truncated: the data ends inside a frame");
+    }
+    if (walked && walked->damaged > 0) {
+        report += line("damaged regions", std::to_string(walked->damaged) + " (" + std::to_string(walked->frames_lost) + " frames lost)");
     }
     if (has_info_frame) {
         std::string info = encoder.encoder[0] ? encoder.encoder : "Xing";
@@ -80,7 +87,9 @@ std::string info_report(const std::string& path, const Options& options) {
 std::string stream_list_report(const std::string& path) {
     InputStream input(path, std::nullopt);
     std::string report = path + ": " + zausource_format_name(input.source()) + "\n";
-    for (const ZauSourceStreamInfo& s : input.all_streams()) {
+    const std::optional<ZauReaderScan> walked = elementary_scan(path, std::nullopt);
+    for (ZauSourceStreamInfo s : input.all_streams()) {
+        if (walked && s.sampling_rate > 0) s.duration = static_cast<double>(walked->samples) / s.sampling_rate;
         char text[160];
         std::snprintf(text, sizeof text, "  %-6s %-11s %-5s %6d Hz  %d ch  %4d kbit/s  %.3f s\n", hex_id(s.stream_id).c_str(),
                       s.type == ZAU_STREAM_TYPE_AUDIO ? "MPEG audio" : "other audio", s.codec, s.sampling_rate, s.channels,
