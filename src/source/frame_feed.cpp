@@ -85,7 +85,6 @@ bool FrameFeed::prime() {
 void FrameFeed::open_segment() {
     waiting_ = false;
     restart_before_ = false;
-    move_allowed_ = true;
 }
 
 bool FrameFeed::resume_at(int64_t offset, const std::vector<Track>& tracks, int32_t track, int64_t index) {
@@ -142,30 +141,24 @@ int32_t FrameFeed::stream_list(StreamList* list) {
     return 0;
 }
 
-// Positions are byte offsets of the input; the only move taken is the reader's own restart.
-int32_t FrameFeed::accept_move() {
-    if (!move_allowed_) return ZAU_ERR_SOURCE_MOVE_REFUSED;
-    move_allowed_ = false;
-    return 0;
-}
-
+// Positions are byte offsets of the input; only the reader moves the feed.
 int32_t FrameFeed::abs_position(int32_t offset, AbsPosition* out) {
     encode_position(chunk_offset_ + std::max(offset, 0), out->bytes, sizeof out->bytes);
     return 0;
 }
 
-int32_t FrameFeed::move_to_abs(const AbsPosition&) { return accept_move(); }
+int32_t FrameFeed::move_to_abs(const AbsPosition&) { return ZAU_ERR_SOURCE_MOVE_REFUSED; }
 
 int32_t FrameFeed::rate_position(int32_t offset, RatePosition* out) {
     encode_position(chunk_offset_ + std::max(offset, 0), out->bytes, sizeof out->bytes);
     return 0;
 }
 
-int32_t FrameFeed::move_to_rate(const RatePosition&) { return accept_move(); }
+int32_t FrameFeed::move_to_rate(const RatePosition&) { return ZAU_ERR_SOURCE_MOVE_REFUSED; }
 
 int32_t FrameFeed::time_position(int32_t, double*) { return ZAU_ERR_SOURCE_QUERY_FAILED; }
 
-int32_t FrameFeed::move_to_time(double) { return accept_move(); }
+int32_t FrameFeed::move_to_time(double) { return ZAU_ERR_SOURCE_MOVE_REFUSED; }
 
 int32_t FrameFeed::get_property(int32_t property, int32_t* value) {
     switch (property) {

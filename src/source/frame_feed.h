@@ -36,7 +36,7 @@ public:
 
     // The next frame starts a segment: the decoder has had every frame before it.
     bool segment_waiting() const { return waiting_; }
-    // The decoder is restarted: the waiting segment may come. The move slot then accepts.
+    // The reader has made a fresh decoder: the waiting segment may come.
     void open_segment();
     // Goes on at frame index of track, at offset (inputs that can seek). False when the input
     // cannot move there.
@@ -77,7 +77,6 @@ private:
     // way; false at the end of the data or when reading fails.
     bool walk_to_frame();
     void note(const WalkEvent& event, const Placement& placement);
-    int32_t accept_move();
 
     Lookahead bytes_;
     FrameWalker walker_;
@@ -87,7 +86,6 @@ private:
     bool has_pending_ = false;
     bool restart_before_ = false;  // a segment starts before the pending frame
     bool waiting_ = false;
-    bool move_allowed_ = false;
     bool delivered_any_ = false;
     bool met_unsupported_ = false;
     MpegHeader first_format_{};

@@ -47,18 +47,21 @@ bool PullReader::open(ZauSourceError* error) {
     }
     out_rate_ = feed_.first_format().sampling_rate;
     out_channels_ = feed_.first_format().channels;
-    const int32_t created = zauCreateAudioStream(&stream_, zausource_audio(&feed_));
+    const int32_t created = create_decoder();
     if (created != 0) {
-        stream_ = nullptr;
         set_error(error, ZAUSOURCE_ERR_READ, "cannot set up the decoder (code " + std::to_string(created) + ")");
         return false;
     }
     return true;
 }
 
-bool PullReader::restart_decoder() {
+int32_t PullReader::create_decoder() {
     converting_ = false;
-    return zauSetRateAudioPosition(stream_, RatePosition{}) == 0;
+    if (stream_) zauDestroyAudioStream(stream_);
+    stream_ = nullptr;
+    const int32_t created = zauCreateAudioStream(&stream_, zausource_audio(&feed_));
+    if (created != 0) stream_ = nullptr;
+    return created;
 }
 
 int64_t PullReader::output_samples(const Track& track) const {
@@ -118,7 +121,7 @@ bool PullReader::decode_more() {
 }
 
 bool PullReader::decode_frame() {
-    if (ended_) return false;
+    if (ended_ || !stream_) return false;
     AudioFrame* frame = nullptr;
     const int32_t result = zauGetNextAudioFrame(stream_, &frame);
     FrameRecord record;
@@ -133,7 +136,7 @@ bool PullReader::decode_frame() {
     if (result == ZAU_ERR_END_OF_DATA) {
         if (feed_.segment_waiting() && !feed_.failed()) {
             feed_.open_segment();
-            if (restart_decoder()) return true;
+            if (create_decoder() == 0) return true;
         }
         ended_ = true;
         return false;
@@ -223,7 +226,7 @@ int32_t PullReader::seek_scanned(int64_t position) {
         --r;
     }
     const ScanFrame& from = scan_frames_[r];
-    if (!feed_.resume_at(from.offset, scan_tracks_, from.track, from.index) || !restart_decoder()) return ZAU_ERR_FAILURE;
+    if (!feed_.resume_at(from.offset, scan_tracks_, from.track, from.index) || create_decoder() != 0) return ZAU_ERR_FAILURE;
     taken_ = 0;
     placed_.clear();
     skip_track_ = static_cast<int32_t>(t);

@@ -54,7 +54,9 @@ private:
     int64_t output_samples(const Track& track) const;
     int32_t seek_forward(int64_t position);
     int32_t seek_scanned(int64_t position);
-    bool restart_decoder();
+    // A fresh decoder over the feed (at the start of a segment or after a seek: its search for
+    // frames keeps nothing of the frames before). 0 or the library's code.
+    int32_t create_decoder();
     // Gives the events whose frames before are all decoded their output position.
     void place_events();
 
