@@ -89,7 +89,7 @@ TEST(ZaudecBadInput, ACutStreamIsDecodedWithAWarning) {
     const ChildRun run = run_zaudec({"-q", cut});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "zaudec: " + cut + ": warning: " + kCutMessage + "\nzaudec: " + cut +
-                           ": warning: 1 damaged region, 0 frames lost\n");
+                           ": warning: 1 damaged region, no frame lost\n");
     // The ten whole frames and the cut one, completed with zeros.
     EXPECT_EQ(read_wav(dir.path("cut.wav")).samples.size(), 11u * 1152 * 2);
 }

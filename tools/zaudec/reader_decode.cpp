@@ -99,9 +99,11 @@ void ReaderDecoding::run(PcmWriter& writer) {
     }
     if (written == 0 && options_.start > 0) throw DecodeError("nothing to decode from " + seconds_text(options_.start) + " on");
     if (damaged_ > 0) {
-        progress_.message("zaudec: " + path_ + ": warning: " + std::to_string(damaged_) + " damaged region" +
-                          (damaged_ == 1 ? "" : "s") + ", " + std::to_string(frames_lost_) + " frame" +
-                          (frames_lost_ == 1 ? "" : "s") + " lost");
+        const std::string regions = std::to_string(damaged_) + " damaged region" + (damaged_ == 1 ? "" : "s");
+        const std::string frames = frames_lost_ == 0 ? "no frame lost"
+                                                     : "about " + std::to_string(frames_lost_) + " frame" +
+                                                           (frames_lost_ == 1 ? "" : "s") + " lost";
+        progress_.message("zaudec: " + path_ + ": warning: " + regions + ", " + frames);
     }
 }
 

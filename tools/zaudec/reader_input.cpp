@@ -33,7 +33,11 @@ bool is_damage(const ZauReaderEvent& event) { return event.kind >= ZAUREADER_EVE
 std::string event_text(const ZauReaderEvent& event, int32_t output_rate, int32_t output_channels) {
     const std::string at = "at byte " + std::to_string(event.offset) + ": ";
     const std::string bytes = std::to_string(event.bytes) + " bytes";
-    const std::string lost = event.frames_lost > 0 ? " (" + std::to_string(event.frames_lost) + " frames lost)" : "";
+    // The bytes' worth in frames: what was lost where damage replaced frames (none where it was
+    // put between them).
+    const std::string lost = event.frames_lost > 0 ? " (about " + std::to_string(event.frames_lost) + " frame" +
+                                                         (event.frames_lost == 1 ? "" : "s") + ")"
+                                                   : "";
     switch (event.kind) {
         case ZAUREADER_EVENT_SKIPPED: return at + "damaged data: skipped " + bytes + " that hold no frame" + lost;
         case ZAUREADER_EVENT_FALSE_FRAME:
