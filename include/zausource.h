@@ -171,13 +171,15 @@ enum {
     ZAUREADER_NO_GAPLESS = 1 /* info frames decoded as audio, encoder delay and padding kept */
 };
 
-/* Event kinds: damage (1-5), and what is not damage (6, 7). */
+/* Event kinds: damage (1-5, 8), and what is not damage (6, 7). */
 enum {
     ZAUREADER_EVENT_SKIPPED = 1,        /* bytes that hold no frame were skipped */
     ZAUREADER_EVENT_FALSE_FRAME = 2,    /* a lone header of another format, skipped up to the next frame */
     ZAUREADER_EVENT_UNSUPPORTED = 3,    /* MPEG-2.5 frames were skipped */
     ZAUREADER_EVENT_CUT = 4,            /* the data ends inside a frame, which was dropped */
     ZAUREADER_EVENT_DECODE_FAILED = 5,  /* the decoder refused a frame */
+    ZAUREADER_EVENT_REPAIRED = 8,       /* a damaged frame header, rebuilt from the frame before
+                                           (the next frame starts where it ends); decoded */
     ZAUREADER_EVENT_FORMAT_CHANGE = 6,  /* the frames from here on have another rate or channel count */
     ZAUREADER_EVENT_TRACK = 7           /* a new track starts here */
 };

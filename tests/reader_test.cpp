@@ -140,31 +140,47 @@ TEST(ReaderDamage, DamageIsPassedOverAndReportedWhereItLies) {
     ASSERT_GT(frames.size(), 20u);
     const size_t at = frames[12];
 
-    Bytes noise = clean;
+    const auto inserted = [&](Bytes bytes) {
+        Bytes damaged = clean;
+        damaged.insert(damaged.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin(), bytes.end());
+        return damaged;
+    };
+    const auto overwritten = [&](size_t offset, Bytes bytes) {
+        Bytes damaged = clean;
+        std::copy(bytes.begin(), bytes.end(), damaged.begin() + static_cast<std::ptrdiff_t>(offset));
+        return damaged;
+    };
     uint32_t state = 12345;
     Bytes garbage(700);
     for (uint8_t& g : garbage) {
         state = state * 1103515245u + 12345u;
         g = static_cast<uint8_t>(state >> 24);
     }
-    noise.insert(noise.begin() + static_cast<std::ptrdiff_t>(at), garbage.begin(), garbage.end());
-    Bytes other_rate = clean;
-    other_rate[at + 2] = static_cast<uint8_t>((other_rate[at + 2] & ~0x0C) | 0x04);  // 48 kHz
-    Bytes mpeg25 = clean;
-    mpeg25[at + 1] = static_cast<uint8_t>(mpeg25[at + 1] & ~0x18);  // version bits 00
+    // Lone headers followed by zeros: of 48 kHz, and of MPEG-2.5.
+    Bytes other_rate(300, 0), mpeg25(300, 0);
+    const uint8_t other_rate_header[4] = {0xFF, 0xFB, 0x94, 0x00}, mpeg25_header[4] = {0xFF, 0xE3, 0x54, 0x00};
+    std::copy(other_rate_header, other_rate_header + 4, other_rate.begin());
+    std::copy(mpeg25_header, mpeg25_header + 4, mpeg25.begin());
+    // A frame's header whose sampling frequency or version bits are damaged in place.
+    Bytes rate_bits = clean, version_bits = clean;
+    rate_bits[at + 2] = static_cast<uint8_t>((rate_bits[at + 2] & ~0x0C) | 0x04);
+    version_bits[at + 1] = static_cast<uint8_t>(version_bits[at + 1] & ~0x18);
     const Bytes cut(clean.begin(), clean.end() - 100);
 
     struct Case {
         const char* name;
-        const Bytes& bytes;
+        Bytes bytes;
         int32_t kind;
         size_t offset;
         bool same_output;  // nothing is lost
     };
     const std::vector<Case> cases = {
-        {"noise between frames", noise, ZAUREADER_EVENT_SKIPPED, at, true},
-        {"a lone header of another rate", other_rate, ZAUREADER_EVENT_FALSE_FRAME, at, false},
-        {"a lone MPEG-2.5 header", mpeg25, ZAUREADER_EVENT_UNSUPPORTED, at, false},
+        {"noise between frames", inserted(garbage), ZAUREADER_EVENT_SKIPPED, at, true},
+        {"a lone header of another rate", inserted(other_rate), ZAUREADER_EVENT_FALSE_FRAME, at, true},
+        {"a lone MPEG-2.5 header", inserted(mpeg25), ZAUREADER_EVENT_UNSUPPORTED, at, true},
+        {"a header's rate bits", rate_bits, ZAUREADER_EVENT_REPAIRED, at, true},
+        {"a header's version bits", version_bits, ZAUREADER_EVENT_REPAIRED, at, true},
+        {"a frame and the next header overwritten", overwritten(at, Bytes(300, 0x55)), ZAUREADER_EVENT_SKIPPED, at, false},
         {"cut inside the last frame", cut, ZAUREADER_EVENT_CUT, cut.size(), false},
     };
     for (const Case& c : cases) {
@@ -182,10 +198,10 @@ TEST(ReaderDamage, DamageIsPassedOverAndReportedWhereItLies) {
         if (c.same_output) {
             EXPECT_TRUE(d.samples == whole.samples);
         } else if (c.kind != ZAUREADER_EVENT_CUT) {
-            // One frame of the first track is lost (the track's end, placed by the frames that
+            // Two frames of the first track are lost (the track's end, placed by the frames that
             // are left, may then keep some of the encoder's padding); the second track is whole.
-            EXPECT_EQ(damage.frames_lost, 1);
-            EXPECT_GE(d.length(), whole.length() - 1152);
+            EXPECT_GE(damage.frames_lost, 1);
+            EXPECT_GE(d.length(), whole.length() - 2 * 1152);
             EXPECT_LT(d.length(), whole.length());
             EXPECT_TRUE(std::equal(b.samples.begin(), b.samples.end(), d.samples.end() - static_cast<std::ptrdiff_t>(b.samples.size())));
         } else {

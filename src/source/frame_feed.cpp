@@ -42,6 +42,11 @@ void FrameFeed::note(const WalkEvent& event, const Placement& placement) {
         events_.push_back(Noted{delivered_, e});
         return;
     }
+    if (event.repaired) {
+        e.kind = ZAUREADER_EVENT_REPAIRED;
+        e.bytes = 4;
+        events_.push_back(Noted{delivered_, e});
+    }
     if (event.missing > 0) {
         e.kind = ZAUREADER_EVENT_CUT;
         e.offset = event.offset + event.bytes - event.missing;
@@ -118,7 +123,7 @@ void FrameFeed::read(InputWindow* window, int32_t* count) {
         }
         const int32_t size = static_cast<int32_t>(pending_.bytes);
         if (filled + size > limit || (next >= 0 && pending_.offset != next)) break;
-        const uint8_t* frame = pending_.missing > 0 ? pending_.data : bytes_.at(pending_.offset, size);
+        const uint8_t* frame = pending_.own_copy ? pending_.data : bytes_.at(pending_.offset, size);
         if (!frame) break;
         if (filled == 0) chunk_offset_ = pending_.offset;
         std::memcpy(window->data_start + filled, frame, static_cast<size_t>(size));

@@ -47,6 +47,44 @@ void FrameWalker::resume(int64_t offset, const MpegHeader& format) {
     offset_ = offset;
     has_format_ = true;
     key_ = format_key(format);
+    has_last_header_ = false;
+}
+
+bool FrameWalker::repair_frame(WalkEvent* event) {
+    const uint8_t* p = bytes_.at(offset_, 4);
+    if (!has_last_header_ || !p) return false;
+    uint8_t header[4] = {last_header_[0], last_header_[1], last_header_[2], last_header_[3]};
+    // The damaged header's mode and its extension when they keep the channel count.
+    if (((p[3] >> 6) == 3) == ((last_header_[3] >> 6) == 3)) header[3] = p[3];
+    // The damaged header's own bit rate, else the frame before's.
+    const int32_t own_index = p[2] >> 4;
+    const int32_t order[2] = {own_index >= 1 && own_index <= 14 ? own_index : last_header_[2] >> 4, last_header_[2] >> 4};
+    for (const int32_t index : order) {
+        for (int32_t padding = 0; padding < 2; ++padding) {
+            header[2] = static_cast<uint8_t>((index << 4) | (last_header_[2] & 0x0D) | (padding << 1));
+            MpegHeader h;
+            if (!parse_mpeg_header(header, &h) || format_key(h) != key_ || !decodable(h)) continue;
+            const uint8_t* frame = bytes_.at(offset_, h.frame_bytes);
+            if (!frame) continue;
+            copy_.assign(frame, frame + h.frame_bytes);
+            const uint8_t* next = bytes_.at(offset_ + h.frame_bytes, 4);
+            MpegHeader following;
+            const bool ends_right = next ? usable_header(next, &following) && format_key(following) == key_
+                                         : bytes_.at_end(offset_ + h.frame_bytes);
+            if (!ends_right) continue;
+            std::memcpy(copy_.data(), header, sizeof header);
+            std::memcpy(last_header_, header, sizeof header);
+            event->kind = WalkKind::Frame;
+            event->header = h;
+            event->bytes = h.frame_bytes;
+            event->data = copy_.data();
+            event->repaired = true;
+            event->own_copy = true;
+            offset_ += h.frame_bytes;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool FrameWalker::frame_event(const MpegHeader& h, bool new_format, WalkEvent* event) {
@@ -55,11 +93,14 @@ bool FrameWalker::frame_event(const MpegHeader& h, bool new_format, WalkEvent* e
         if (bytes_.failed()) return false;
         int32_t left = 0;
         while (bytes_.at(offset_ + left, 1)) ++left;
-        cut_frame_.assign(static_cast<size_t>(h.frame_bytes), 0);
-        std::memcpy(cut_frame_.data(), bytes_.at(offset_, left), static_cast<size_t>(left));
-        frame = cut_frame_.data();
+        copy_.assign(static_cast<size_t>(h.frame_bytes), 0);
+        std::memcpy(copy_.data(), bytes_.at(offset_, left), static_cast<size_t>(left));
+        frame = copy_.data();
         event->missing = h.frame_bytes - left;
+        event->own_copy = true;
     }
+    std::memcpy(last_header_, frame, sizeof last_header_);
+    has_last_header_ = true;
     has_format_ = true;
     key_ = format_key(h);
     event->new_format = new_format;
@@ -113,6 +154,7 @@ bool FrameWalker::next(WalkEvent* event) {
         offset_ += tag;
         return !bytes_.failed();
     }
+    if (repair_frame(event)) return true;
     event->kind = WalkKind::Damage;
     if (!p && bytes_.at(offset_, 1) && *bytes_.at(offset_, 1) == 0xFF) {
         event->damage = DamageKind::Cut;

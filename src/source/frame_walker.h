@@ -34,6 +34,8 @@ struct WalkEvent {
     XingInfo info;           // InfoFrame
     const uint8_t* data = nullptr;  // Frame, InfoFrame: the frame's bytes, valid until the next step
     int64_t missing = 0;     // Frame: bytes the end of the data cut off, given as zeros in data
+    bool repaired = false;   // Frame: its damaged header was rebuilt from the frame before
+    bool own_copy = false;   // data is the walker's copy (a cut or repaired frame)
 };
 
 class FrameWalker {
@@ -48,6 +50,11 @@ public:
 
 private:
     bool frame_event(const MpegHeader& h, bool new_format, WalkEvent* event);
+    // Where a frame of the current format is due but its header is damaged: a header of that
+    // format (the frame before's, with the damaged header's bit rate or else the frame before's,
+    // and a padding that make the frame end where the next frame of the format starts) rebuilt
+    // in a copy of the frame. False when none fits.
+    bool repair_frame(WalkEvent* event);
     // The first offset from from on where a tag, a frame of the current format followed by
     // another, or three frames of one other format start; the end of the data when none does.
     int64_t resync(int64_t from);
@@ -59,7 +66,9 @@ private:
     int64_t offset_;
     bool has_format_ = false;
     uint32_t key_ = 0;
-    std::vector<uint8_t> cut_frame_;  // the last frame, cut by the end and completed with zeros
+    std::vector<uint8_t> copy_;  // a cut frame completed with zeros, or a repaired one
+    uint8_t last_header_[4] = {};  // of the last frame taken (when has_format_ and not resumed)
+    bool has_last_header_ = false;
 };
 
 }  // namespace zau

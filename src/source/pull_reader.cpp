@@ -266,7 +266,7 @@ int32_t PullReader::scan(ZauReaderScan* out) {
             }
             const Placement placement = split.place(event);
             if (event.kind == WalkKind::Tag) continue;
-            if (event.missing > 0) ++totals.damaged;
+            if (event.missing > 0 || event.repaired) ++totals.damaged;
             format = event.header;
             if (!placement.deliver) continue;
             scan_frames_.push_back(ScanFrame{event.offset, placement.track, placement.index});

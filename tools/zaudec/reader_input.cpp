@@ -28,7 +28,10 @@ std::optional<ZauReaderScan> elementary_scan(const std::string& path, std::optio
     return input->scan();
 }
 
-bool is_damage(const ZauReaderEvent& event) { return event.kind >= ZAUREADER_EVENT_SKIPPED && event.kind <= ZAUREADER_EVENT_DECODE_FAILED; }
+bool is_damage(const ZauReaderEvent& event) {
+    return (event.kind >= ZAUREADER_EVENT_SKIPPED && event.kind <= ZAUREADER_EVENT_DECODE_FAILED) ||
+           event.kind == ZAUREADER_EVENT_REPAIRED;
+}
 
 std::string event_text(const ZauReaderEvent& event, int32_t output_rate, int32_t output_channels) {
     const std::string at = "at byte " + std::to_string(event.offset) + ": ";
@@ -48,6 +51,7 @@ std::string event_text(const ZauReaderEvent& event, int32_t output_rate, int32_t
                                          : at + "truncated: the data ends inside the last frame; its missing " + bytes +
                                                " are decoded as zeros";
         case ZAUREADER_EVENT_DECODE_FAILED: return at + "the decoder refused a frame" + lost;
+        case ZAUREADER_EVENT_REPAIRED: return at + "damaged frame header: rebuilt from the frame before, and the frame decoded";
         case ZAUREADER_EVENT_FORMAT_CHANGE:
             return at + "the format changes to " + std::to_string(event.sampling_rate) + " Hz, " +
                    std::to_string(event.channels) + " channels (track " + std::to_string(event.track + 1) +
