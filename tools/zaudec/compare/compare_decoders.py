@@ -140,9 +140,7 @@ def main():
     for k in range(5):
         cut_at = rng.randrange(size // 10, size)
         cut = damaged(ab, "cut%d.mp3" % k, lambda d, n=cut_at: d.__delitem__(slice(n, None)))
-        # The clean reference of a cut file is the cut taken as whole: what is lost is only what
-        # the cut frame held.
-        row("a+b cut at byte %d" % cut_at, cut)
+        row("a+b cut at byte %d" % cut_at, cut, ab)
     for rate in (1e-5, 1e-4, 1e-3):
         for seed in range(10):
             def mutate(d, rate=rate, seed=seed):
