@@ -127,7 +127,10 @@ int64_t FrameWalker::resync(int64_t from) {
         bytes_.release_before(offset);
         const uint8_t* p = bytes_.at(offset, 1);
         if (!p) return offset;
-        if ((*p == 0xFF && starts_stream(offset, kNewStreamFrames)) || ((*p == 'I' || *p == 'T' || *p == 'A') && tag_at(bytes_, offset) > 0)) {
+        // A copy: the look-ahead below may move the bytes.
+        const uint8_t first = *p;
+        if ((first == 0xFF && starts_stream(offset, kNewStreamFrames)) ||
+            ((first == 'I' || first == 'T' || first == 'A') && tag_at(bytes_, offset) > 0)) {
             return offset;
         }
     }

@@ -162,7 +162,7 @@ int64_t PullReader::read(int16_t* samples, int64_t count) {
     while (buffer_.size() - buffer_read_ < wanted && decode_more()) {
     }
     const size_t values = std::min(wanted, buffer_.size() - buffer_read_);
-    std::memcpy(samples, buffer_.data() + buffer_read_, values * sizeof(int16_t));
+    if (values > 0) std::memcpy(samples, buffer_.data() + buffer_read_, values * sizeof(int16_t));
     buffer_read_ += values;
     if (buffer_read_ == buffer_.size()) {
         buffer_.clear();
