@@ -232,9 +232,11 @@ int32_t zausource_reader_format(const ZauReader *reader, int32_t *sampling_rate,
 /* Converts the output to rate (1..48000 Hz) through the library's converter; before the first
    read or seek only (-7 otherwise, or for a rate out of range). */
 int32_t zausource_reader_set_rate(ZauReader *reader, int32_t rate);
-/* Reads up to count samples per channel into samples (count times channels values): how many
-   were read, 0 at the end, or a negative ZAU_* code (-7 for a null argument or a negative count,
-   -1 when reading the input failed: zausource_reader_last_error says why). */
+/* Reads count samples per channel into samples (count times channels values), or
+   ZAUREADER_MAX_READ when count is larger: how many were read, fewer only at the end, 0 there,
+   or a negative ZAU_* code (-7 for a null argument or a negative count, -1 when reading the
+   input failed: zausource_reader_last_error says why). */
+enum { ZAUREADER_MAX_READ = 1 << 20 };
 int64_t zausource_reader_read(ZauReader *reader, int16_t *samples, int64_t count);
 /* Moves to output sample position (per channel, from 0): exact to the sample. Streams move only
    forward (decoding what lies between); back, they answer -3. A position beyond the end moves

@@ -158,6 +158,7 @@ bool PullReader::decode_frame() {
 int64_t PullReader::read(int16_t* samples, int64_t count) {
     if (!samples || count < 0) return ZAU_ERR_INVALID_ARGUMENT;
     started_ = true;
+    count = std::min<int64_t>(count, ZAUREADER_MAX_READ);
     const size_t wanted = static_cast<size_t>(count) * static_cast<size_t>(out_channels_);
     while (buffer_.size() - buffer_read_ < wanted && decode_more()) {
     }

@@ -89,7 +89,10 @@ std::string stream_list_report(const std::string& path) {
     std::string report = path + ": " + zausource_format_name(input.source()) + "\n";
     const std::optional<ZauReaderScan> walked = elementary_scan(path, std::nullopt);
     for (ZauSourceStreamInfo s : input.all_streams()) {
-        if (walked && s.sampling_rate > 0) s.duration = static_cast<double>(walked->samples) / s.sampling_rate;
+        if (walked && s.sampling_rate > 0 && walked->samples > 0) {
+            s.duration = static_cast<double>(walked->samples) / s.sampling_rate;
+            s.bit_rate = static_cast<int32_t>(static_cast<double>(walked->bytes) * 8.0 / s.duration);
+        }
         char text[160];
         std::snprintf(text, sizeof text, "  %-6s %-11s %-5s %6d Hz  %d ch  %4d kbit/s  %.3f s\n", hex_id(s.stream_id).c_str(),
                       s.type == ZAU_STREAM_TYPE_AUDIO ? "MPEG audio" : "other audio", s.codec, s.sampling_rate, s.channels,
