@@ -1,6 +1,7 @@
 #include "stream_report.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -91,7 +92,8 @@ std::string stream_list_report(const std::string& path) {
     for (ZauSourceStreamInfo s : input.all_streams()) {
         if (walked && s.sampling_rate > 0 && walked->samples > 0) {
             s.duration = static_cast<double>(walked->samples) / s.sampling_rate;
-            s.bit_rate = static_cast<int32_t>(static_cast<double>(walked->bytes) * 8.0 / s.duration);
+            // The source's average holds for its first track only.
+            if (walked->tracks > 1) s.bit_rate = static_cast<int32_t>(std::lround(static_cast<double>(walked->bytes) * 8.0 / s.duration));
         }
         char text[160];
         std::snprintf(text, sizeof text, "  %-6s %-11s %-5s %6d Hz  %d ch  %4d kbit/s  %.3f s\n", hex_id(s.stream_id).c_str(),
