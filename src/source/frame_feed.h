@@ -50,7 +50,6 @@ public:
         ZauReaderEvent event;
     };
     std::deque<Noted>& events() { return events_; }
-    uint64_t delivered() const { return delivered_; }
     bool failed() const { return bytes_.failed(); }
     std::string failure() const { return bytes_.failure(); }
     // Bytes walked so far.

@@ -39,7 +39,6 @@ public:
     // whole stream (a seek).
     void resume(const std::vector<Track>& known, int32_t track, int64_t index);
     const std::vector<Track>& tracks() const { return tracks_; }
-    bool gapless() const { return gapless_; }
 
 private:
     void open_track(const WalkEvent& event, bool starts_segment);
