@@ -159,8 +159,9 @@ int32_t zausource_scan_frames(ZauSource *source, ZauSourceFrameScan *scan);
  *   (taken as a new format only when the next frame confirms it), MPEG-2.5 frames, and a frame
  *   that the end of the data cuts. Each damaged region is reported as an event.
  * - The output has the format of the first track; later tracks of another sampling rate or
- *   channel count are converted to it (the rate through the library's converter; mono to both
- *   channels, stereo to their mean), and the change is reported as an event.
+ *   channel count are converted to it (the rate through libsoxr in builds that have it, else by
+ *   linear interpolation; mono to both channels, stereo to their mean), and the change is
+ *   reported as an event.
  * - Files and memory can seek to any output sample; streams only read forward.
  * A reader serves one thread at a time.
  */
@@ -229,7 +230,7 @@ void zausource_reader_close(ZauReader *reader);
 
 /* The output's format. */
 int32_t zausource_reader_format(const ZauReader *reader, int32_t *sampling_rate, int32_t *channels);
-/* Converts the output to rate (1..48000 Hz) through the library's converter; before the first
+/* Converts the output to rate (1..48000 Hz), as the tracks of another rate are; before the first
    read or seek only (-7 otherwise, or for a rate out of range). */
 int32_t zausource_reader_set_rate(ZauReader *reader, int32_t rate);
 /* Reads count samples per channel into samples (count times channels values), or

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "source/rate_converter.h"
 #include "source/track_window.h"
 
 namespace zau {
@@ -56,7 +57,6 @@ bool PullReader::open(ZauSourceError* error) {
 }
 
 int32_t PullReader::create_decoder() {
-    converting_ = false;
     if (stream_) zauDestroyAudioStream(stream_);
     stream_ = nullptr;
     const int32_t created = zauCreateAudioStream(&stream_, zausource_audio(&feed_));
@@ -72,27 +72,28 @@ int64_t PullReader::output_samples(const Track& track) const {
 
 void PullReader::put(AudioFrame* frame, const FrameRecord& record) {
     const std::vector<Track>& tracks = feed_.tracks();
-    if (record.track < 0 || static_cast<size_t>(record.track) >= tracks.size() || frame->sample_count <= 0) return;
+    if (record.track < skip_track_ || static_cast<size_t>(record.track) >= tracks.size() || frame->sample_count <= 0) return;
     const Track& track = tracks[static_cast<size_t>(record.track)];
-    const int64_t index = record.index * track.format.samples;
     SampleSpan span = track_window(track, gapless_);
-    if (record.track < skip_track_) return;
     if (record.track == skip_track_) span.begin = std::max(span.begin, skip_index_);
-    SampleSpan::Part part = span.part_of(index, frame->sample_count);
-    if (frame->sampling_rate != out_rate_) {
-        if (!converting_ && zauInitAudioFrameConversion(stream_, out_rate_) == 0) converting_ = true;
-        const int32_t decoded = frame->sample_count;
-        if (!converting_ || zauConvertAudioFrame(stream_, frame) != 0) return;
-        part.first = static_cast<int32_t>(int64_t{part.first} * frame->sample_count / decoded);
-        part.last = static_cast<int32_t>(int64_t{part.last} * frame->sample_count / decoded);
-    }
-    if (part.first >= part.last) return;
-    const int32_t nch = frame->nch;
-    const size_t at = buffer_.size();
-    buffer_.resize(at + static_cast<size_t>(part.last - part.first) * static_cast<size_t>(out_channels_));
-    int16_t* out = buffer_.data() + at;
-    const int16_t* in = frame->pcm + static_cast<ptrdiff_t>(part.first) * nch;
+    const SampleSpan::Part part = span.part_of(record.index * track.format.samples, frame->sample_count);
     const int32_t count = part.last - part.first;
+    if (count <= 0) return;
+    const bool converted = frame->sampling_rate != out_rate_;
+    if (!converted) flush_converter();
+    if (converted && (!converter_ || converter_rate_ != frame->sampling_rate)) {
+        flush_converter();
+        converter_ = make_rate_converter(frame->sampling_rate, out_rate_, out_channels_);
+        converter_rate_ = frame->sampling_rate;
+        if (!converter_) return;
+    }
+    // The output's channels: mono to both, stereo to their mean.
+    std::vector<int16_t>& mixed = converted ? scratch_ : buffer_;
+    const size_t at = converted ? 0 : mixed.size();
+    mixed.resize(at + static_cast<size_t>(count) * static_cast<size_t>(out_channels_));
+    int16_t* out = mixed.data() + at;
+    const int32_t nch = frame->nch;
+    const int16_t* in = frame->pcm + static_cast<ptrdiff_t>(part.first) * nch;
     if (nch == out_channels_) {
         std::memcpy(out, in, static_cast<size_t>(count) * static_cast<size_t>(nch) * sizeof(int16_t));
     } else if (out_channels_ == 2) {
@@ -100,6 +101,12 @@ void PullReader::put(AudioFrame* frame, const FrameRecord& record) {
     } else {
         for (int32_t i = 0; i < count; ++i) out[i] = static_cast<int16_t>((in[2 * i] + in[2 * i + 1]) / 2);
     }
+    if (converted) converter_->push(scratch_.data(), count, &buffer_);
+}
+
+void PullReader::flush_converter() {
+    if (converter_) converter_->flush(&buffer_);
+    converter_.reset();
 }
 
 void PullReader::place_events() {
@@ -134,6 +141,7 @@ bool PullReader::decode_frame() {
         return true;
     }
     if (result == ZAU_ERR_END_OF_DATA) {
+        flush_converter();
         if (feed_.segment_waiting() && !feed_.failed()) {
             feed_.open_segment();
             if (create_decoder() == 0) return true;
@@ -226,6 +234,7 @@ int32_t PullReader::seek_scanned(int64_t position) {
                                  scan_frames_[g].offset - scan_frames_[r].offset < kPrerollBytes)) {
         --r;
     }
+    converter_.reset();
     const ScanFrame& from = scan_frames_[r];
     if (!feed_.resume_at(from.offset, scan_tracks_, from.track, from.index) || create_decoder() != 0) return ZAU_ERR_FAILURE;
     taken_ = 0;

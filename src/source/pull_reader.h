@@ -9,6 +9,7 @@
 
 #include "source/forward_bytes.h"
 #include "source/frame_feed.h"
+#include "source/rate_converter.h"
 #include "source/track_split.h"
 #include "zausource.h"
 
@@ -50,6 +51,8 @@ private:
     bool decode_more();
     bool decode_frame();
     void put(AudioFrame* frame, const FrameRecord& record);
+    // The converter's held samples to the output; the converted signal ends there.
+    void flush_converter();
     // The output samples of a track at the output's rate.
     int64_t output_samples(const Track& track) const;
     int32_t seek_forward(int64_t position);
@@ -68,7 +71,10 @@ private:
     AudioStream* stream_ = nullptr;
     int32_t out_rate_ = 0;
     int32_t out_channels_ = 0;
-    bool converting_ = false;  // the conversion is set up for the current segment
+    // Converts the frames of another rate than the output's, until a frame of another rate.
+    std::unique_ptr<RateConverter> converter_;
+    int32_t converter_rate_ = 0;
+    std::vector<int16_t> scratch_;  // a frame's samples in the output's channels, to convert
     bool ended_ = false;
     int32_t failures_in_row_ = 0;
     uint64_t taken_ = 0;           // frames of the feed decoded (or refused)
