@@ -41,10 +41,10 @@ struct Decoded {
 };
 
 // Reads in uneven amounts, so that no read size lines up with the frames.
-Decoded decode(const Bytes& bytes, int64_t seek_to = -1) {
+Decoded decode(const Bytes& bytes, int64_t seek_to = -1, int32_t flags = 0) {
     Decoded d;
     ZauSourceError error{};
-    ZauReader* reader = zausource_reader_open_memory(bytes.data(), bytes.size(), 0, &error);
+    ZauReader* reader = zausource_reader_open_memory(bytes.data(), bytes.size(), flags, &error);
     if (!reader) {
         ADD_FAILURE() << error.message;
         return d;
@@ -118,16 +118,30 @@ TEST(ReaderJoined, EachFileIsGaplessAndJoinedFilesGiveTheirSamplesInTurn) {
     }
 }
 
+TEST(ReaderJoined, WithoutGaplessEveryFrameIsDecodedAsTheLibraryDecodesTheWholeStream) {
+    const Bytes both = joined({fixture("first.mp3"), fixture("second.mp3")});
+    const Decoded d = decode(both, -1, ZAUREADER_NO_GAPLESS);
+    const zau_test::Decoded plain = decode_all(both);
+    EXPECT_EQ(plain.end_code, ZAU_ERR_END_OF_DATA);
+    EXPECT_EQ(d.scan.tracks, 2);
+    EXPECT_EQ(d.scan.samples * 2, static_cast<int64_t>(plain.pcm.size()));
+    EXPECT_TRUE(d.samples == plain.pcm) << d.length() << " samples, the library " << plain.pcm.size() / 2;
+}
+
 TEST(ReaderSeek, EveryPositionGivesWhatTheWholeDecodingGivesFromThere) {
     const Bytes bytes = joined({fixture("first.mp3"), fixture("second.mp3")});
-    const Decoded whole = decode(bytes);
-    const int64_t total = whole.length();
-    for (int64_t position : {int64_t{0}, int64_t{1}, int64_t{575}, int64_t{1152}, int64_t{5000}, int64_t{26459}, int64_t{26460},
-                             int64_t{26461}, int64_t{30000}, total - 1, total}) {
-        const Decoded from = decode(bytes, position);
-        EXPECT_EQ(from.length(), total - position) << "from " << position;
-        const std::vector<int16_t> expected(whole.samples.begin() + position * 2, whole.samples.end());
-        EXPECT_TRUE(from.samples == expected) << "from " << position;
+    // Without gapless playback the decoder runs on across the tracks, and a seek's preroll may
+    // reach back into the track before.
+    for (int32_t flags : {0, static_cast<int32_t>(ZAUREADER_NO_GAPLESS)}) {
+        const Decoded whole = decode(bytes, -1, flags);
+        const int64_t total = whole.length();
+        for (int64_t position : {int64_t{0}, int64_t{1}, int64_t{575}, int64_t{1152}, int64_t{5000}, int64_t{26459},
+                                 int64_t{26460}, int64_t{26461}, int64_t{28800}, int64_t{30000}, total - 1, total}) {
+            const Decoded from = decode(bytes, position, flags);
+            EXPECT_EQ(from.length(), total - position) << "from " << position << ", flags " << flags;
+            const std::vector<int16_t> expected(whole.samples.begin() + position * 2, whole.samples.end());
+            EXPECT_TRUE(from.samples == expected) << "from " << position << ", flags " << flags;
+        }
     }
 }
 

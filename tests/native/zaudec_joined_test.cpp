@@ -68,6 +68,11 @@ TEST(ZaudecStreams, StandardInputAndAPipeDecodeAsTheFileDoes) {
     writer.join();
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(read_wav(dir.path("fifo.wav")).samples == expected);
+
+    // --start on a stream reads forward to the same sample.
+    const ChildRun part = run_zaudec({"-q", "--start", "0.8", "-t", "raw", "-o", "-", "-"}, Stdout::Pipe, both);
+    EXPECT_EQ(part.status, 0) << part.err;
+    EXPECT_EQ(part.out, std::string(reinterpret_cast<const char*>(expected.data() + 35280 * 2), (expected.size() - 35280 * 2) * 2));
 }
 
 TEST(ZaudecDamage, DamageIsDecodedThroughWithAWarningOrFailsWithStrict) {
