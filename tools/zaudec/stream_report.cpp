@@ -73,7 +73,7 @@ std::string info_report(const std::string& path, const Options& options) {
         report += line("damage", "truncated: the data ends inside a frame");
     }
     if (walked && walked->damaged > 0) {
-        report += line("damaged regions", std::to_string(walked->damaged) + " (" + std::to_string(walked->frames_lost) + " frames lost)");
+        report += line("damaged regions", std::to_string(walked->damaged) + " (about " + std::to_string(walked->frames_lost) + " frames lost)");
     }
     if (has_info_frame) {
         std::string info = encoder.encoder[0] ? encoder.encoder : "Xing";
