@@ -178,7 +178,8 @@ enum {
     ZAUREADER_EVENT_FALSE_FRAME = 2,    /* a lone header of another format, skipped up to the next frame */
     ZAUREADER_EVENT_UNSUPPORTED = 3,    /* MPEG-2.5 frames were skipped */
     ZAUREADER_EVENT_CUT = 4,            /* the data ends inside a frame, which was dropped */
-    ZAUREADER_EVENT_DECODE_FAILED = 5,  /* the decoder refused a frame */
+    ZAUREADER_EVENT_DECODE_FAILED = 5,  /* the decoder gave nothing for frames: it refused them, or
+                                           damaged data made it read on over them */
     ZAUREADER_EVENT_REPAIRED = 8,       /* a damaged frame header, rebuilt from the frame before
                                            (the next frame starts where it ends); decoded */
     ZAUREADER_EVENT_FORMAT_CHANGE = 6,  /* the frames from here on have another rate or channel count */

@@ -88,6 +88,7 @@ bool FrameFeed::prime() {
 }
 
 void FrameFeed::open_segment() {
+    if (has_pending_) chunk_offset_ = pending_.offset;
     waiting_ = false;
     restart_before_ = false;
 }
@@ -97,6 +98,7 @@ bool FrameFeed::resume_at(int64_t offset, const std::vector<Track>& tracks, int3
     walker_.resume(offset, tracks[static_cast<size_t>(track)].format);
     split_.resume(tracks, track, index);
     has_pending_ = false;
+    chunk_offset_ = offset;
     records_.clear();
     events_.clear();
     delivered_ = 0;
@@ -105,11 +107,23 @@ bool FrameFeed::resume_at(int64_t offset, const std::vector<Track>& tracks, int3
     return true;
 }
 
-bool FrameFeed::take_record(FrameRecord* record) {
+bool FrameFeed::take_record(int64_t position, FrameRecord* record, int64_t* skipped) {
+    *skipped = 0;
+    while (!records_.empty() && records_.front().offset < position) {
+        records_.pop_front();
+        ++*skipped;
+    }
     if (records_.empty()) return false;
     *record = records_.front();
     records_.pop_front();
     return true;
+}
+
+int64_t FrameFeed::drop_records(FrameRecord* first) {
+    const int64_t dropped = static_cast<int64_t>(records_.size());
+    if (dropped > 0) *first = records_.front();
+    records_.clear();
+    return dropped;
 }
 
 void FrameFeed::read(InputWindow* window, int32_t* count) {

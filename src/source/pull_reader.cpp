@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "source/byte_source.h"
 #include "source/rate_converter.h"
 #include "source/track_window.h"
 
@@ -122,9 +123,20 @@ void PullReader::place_events() {
 }
 
 bool PullReader::decode_more() {
+    place_events();
     const bool more = decode_frame();
     place_events();
     return more;
+}
+
+void PullReader::note_lost(int64_t frames, int32_t track, int64_t offset) {
+    if (frames <= 0) return;
+    ZauReaderEvent event{};
+    event.kind = ZAUREADER_EVENT_DECODE_FAILED;
+    event.frames_lost = frames;
+    event.track = track;
+    event.offset = offset;
+    feed_.events().push_back(FrameFeed::Noted{taken_, event});
 }
 
 bool PullReader::decode_frame() {
@@ -132,15 +144,19 @@ bool PullReader::decode_frame() {
     AudioFrame* frame = nullptr;
     const int32_t result = zauGetNextAudioFrame(stream_, &frame);
     FrameRecord record;
+    int64_t skipped = 0;
     if (result == 0) {
         failures_in_row_ = 0;
-        if (feed_.take_record(&record)) {
-            ++taken_;
+        if (feed_.take_record(decode_position(frame->rate_position.bytes), &record, &skipped)) {
+            taken_ += static_cast<uint64_t>(skipped) + 1;
+            note_lost(skipped, record.track, record.offset);
             put(frame, record);
         }
         return true;
     }
     if (result == ZAU_ERR_END_OF_DATA) {
+        const int64_t dropped = feed_.drop_records(&record);
+        note_lost(dropped, record.track, record.offset);
         flush_converter();
         if (feed_.segment_waiting() && !feed_.failed()) {
             feed_.open_segment();
@@ -150,15 +166,6 @@ bool PullReader::decode_frame() {
         return false;
     }
     // A frame the decoder refused: damage, and the decoder moves on past it.
-    ZauReaderEvent event{};
-    event.kind = ZAUREADER_EVENT_DECODE_FAILED;
-    event.frames_lost = 1;
-    if (feed_.take_record(&record)) {
-        ++taken_;
-        event.track = record.track;
-        event.offset = record.offset;
-    }
-    feed_.events().push_back(FrameFeed::Noted{taken_, event});
     if (++failures_in_row_ >= kMaxFailuresInRow) ended_ = true;
     return !ended_;
 }

@@ -50,6 +50,8 @@ private:
     // Decodes one more frame into the buffer; false at the end.
     bool decode_more();
     bool decode_frame();
+    // A damage event for frames handed to the decoder that it gave no samples for.
+    void note_lost(int64_t frames, int32_t track, int64_t offset);
     void put(AudioFrame* frame, const FrameRecord& record);
     // The converter's held samples to the output; the converted signal ends there.
     void flush_converter();

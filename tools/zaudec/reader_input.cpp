@@ -50,7 +50,9 @@ std::string event_text(const ZauReaderEvent& event, int32_t output_rate, int32_t
             return event.frames_lost > 0 ? at + "truncated: the data ends inside a frame header; dropped " + bytes + lost
                                          : at + "truncated: the data ends inside the last frame; its missing " + bytes +
                                                " are decoded as zeros";
-        case ZAUREADER_EVENT_DECODE_FAILED: return at + "the decoder refused a frame" + lost;
+        case ZAUREADER_EVENT_DECODE_FAILED:
+            return at + "damaged frame data: the decoder gave nothing for " + std::to_string(event.frames_lost) + " frame" +
+                   (event.frames_lost == 1 ? "" : "s");
         case ZAUREADER_EVENT_REPAIRED: return at + "damaged frame header: rebuilt from the frame before, and the frame decoded";
         case ZAUREADER_EVENT_FORMAT_CHANGE:
             return at + "the format changes to " + std::to_string(event.sampling_rate) + " Hz, " +
