@@ -107,12 +107,7 @@ bool FrameFeed::resume_at(int64_t offset, const std::vector<Track>& tracks, int3
     return true;
 }
 
-bool FrameFeed::take_record(int64_t position, FrameRecord* record, int64_t* skipped) {
-    *skipped = 0;
-    while (!records_.empty() && records_.front().offset < position) {
-        records_.pop_front();
-        ++*skipped;
-    }
+bool FrameFeed::take_record(FrameRecord* record) {
     if (records_.empty()) return false;
     *record = records_.front();
     records_.pop_front();

@@ -41,12 +41,11 @@ public:
     // Goes on at frame index of track, at offset (inputs that can seek). False when the input
     // cannot move there.
     bool resume_at(int64_t offset, const std::vector<Track>& tracks, int32_t track, int64_t index);
-    // The record of the frame the decoder decoded from position (a byte offset of the input, as
-    // the frame's rate position holds it): the first frame handed over that starts there or
-    // later. The frames before it that were not taken are dropped and counted in *skipped: the
-    // decoder ran over them (damaged main data can make it read on into the next frames).
-    bool take_record(int64_t position, FrameRecord* record, int64_t* skipped);
-    // Drops the records not taken (frames the decoder ran over at the end): how many there were,
+    // The record of the oldest frame handed over and not yet taken: the decoder gives one frame
+    // for each, in turn.
+    bool take_record(FrameRecord* record);
+    // Drops the records left at the end of a segment, frames the decoder gave nothing for
+    // (damaged main data can make it read on over the frames after it): how many there were,
     // and the first in *first.
     int64_t drop_records(FrameRecord* first);
     const std::vector<Track>& tracks() const { return split_.tracks(); }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "source/byte_source.h"
 #include "source/rate_converter.h"
 #include "source/track_window.h"
 
@@ -144,12 +143,10 @@ bool PullReader::decode_frame() {
     AudioFrame* frame = nullptr;
     const int32_t result = zauGetNextAudioFrame(stream_, &frame);
     FrameRecord record;
-    int64_t skipped = 0;
     if (result == 0) {
         failures_in_row_ = 0;
-        if (feed_.take_record(decode_position(frame->rate_position.bytes), &record, &skipped)) {
-            taken_ += static_cast<uint64_t>(skipped) + 1;
-            note_lost(skipped, record.track, record.offset);
+        if (feed_.take_record(&record)) {
+            ++taken_;
             put(frame, record);
         }
         return true;
@@ -166,6 +163,10 @@ bool PullReader::decode_frame() {
         return false;
     }
     // A frame the decoder refused: damage, and the decoder moves on past it.
+    if (feed_.take_record(&record)) {
+        ++taken_;
+        note_lost(1, record.track, record.offset);
+    }
     if (++failures_in_row_ >= kMaxFailuresInRow) ended_ = true;
     return !ended_;
 }
