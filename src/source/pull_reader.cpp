@@ -238,9 +238,10 @@ int32_t PullReader::seek_scanned(int64_t position) {
         }
     }
     size_t r = g;
-    while (r > segment_start && (g - r < static_cast<size_t>(kPrerollFrames) ||
-                                 scan_frames_[g].offset - scan_frames_[r].offset < kPrerollBytes)) {
+    int64_t preroll = 0;  // bytes of the frames before the sought one (damage between them not counted)
+    while (r > segment_start && (g - r < static_cast<size_t>(kPrerollFrames) || preroll < kPrerollBytes)) {
         --r;
+        preroll += scan_frames_[r].bytes;
     }
     converter_.reset();
     const ScanFrame& from = scan_frames_[r];
@@ -287,7 +288,7 @@ int32_t PullReader::scan(ZauReaderScan* out) {
             if (event.missing > 0 || event.repaired) ++totals.damaged;
             format = event.header;
             if (!placement.deliver) continue;
-            scan_frames_.push_back(ScanFrame{event.offset, placement.track, placement.index});
+            scan_frames_.push_back(ScanFrame{event.offset, placement.track, static_cast<int32_t>(event.bytes), placement.index});
             totals.bytes += event.bytes;
         }
         if (bytes.failed()) {

@@ -44,6 +44,7 @@ private:
     struct ScanFrame {
         int64_t offset;
         int32_t track;
+        int32_t bytes;
         int64_t index;
     };
 
