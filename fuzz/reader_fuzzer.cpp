@@ -3,8 +3,8 @@
 // from the seek position to the end. Checked beyond the sanitizers: a failed open carries a
 // reason; the format is one the decoder gives; every read answers within its set and the reads
 // end; the events are of known kinds, lie inside the data and come in output order; and where
-// no track was converted and no frame refused, the output has the scan's length and the output
-// from the seek position on is the whole output's tail.
+// no track was converted and no frame refused, the output has the scan's length, and without
+// damage the output from the seek position on is the whole output's tail.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -87,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ZAU_FUZZ_REQUIRE(zausource_reader_seek(reader, position) == 0, "seek");
     ZAU_FUZZ_REQUIRE(zausource_reader_tell(reader) == position, "position after the seek");
     const Output tail = read_to_end(reader, channels, stream_size, static_cast<uint8_t>(pattern + 1));
-    if (exact && tail.exact) {
+    // Near damage the decoder's output depends on what it was given long before: exact only without.
+    if (exact && tail.exact && scan.damaged == 0) {
         ZAU_FUZZ_REQUIRE(tail.samples.size() == whole.samples.size() - static_cast<size_t>(position * channels) &&
                              std::equal(tail.samples.begin(), tail.samples.end(), whole.samples.begin() + position * channels),
                          "the output after a seek against the whole output");

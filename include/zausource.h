@@ -240,7 +240,8 @@ int32_t zausource_reader_set_rate(ZauReader *reader, int32_t rate);
    input failed: zausource_reader_last_error says why). */
 enum { ZAUREADER_MAX_READ = 1 << 20 };
 int64_t zausource_reader_read(ZauReader *reader, int16_t *samples, int64_t count);
-/* Moves to output sample position (per channel, from 0): exact to the sample. Streams move only
+/* Moves to output sample position (per channel, from 0): exact to the sample (what decoding from
+   the start gives from there; near damage, what the frames there decode to). Streams move only
    forward (decoding what lies between); back, they answer -3. A position beyond the end moves
    to the end. */
 int32_t zausource_reader_seek(ZauReader *reader, int64_t position);
