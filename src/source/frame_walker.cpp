@@ -12,8 +12,9 @@ namespace {
 constexpr int32_t kId3v1Bytes = 128;
 constexpr int32_t kId3v2HeaderBytes = 10;
 constexpr int32_t kApeHeaderBytes = 32;
-// Frames in a row that show a new format: at a frame's boundary the next frame confirms it;
-// after damage, where false syncs are likelier, two more must.
+// Frames in a row that start a stream: of a new format at a frame's boundary, the frame and the
+// next one; after damage, where false syncs are likelier, two of the current format or three of
+// another; before any format is known, three (or fewer that end the data).
 constexpr int32_t kConfirmFrames = 2;
 constexpr int32_t kResyncFrames = 2;
 constexpr int32_t kNewStreamFrames = 3;
