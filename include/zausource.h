@@ -210,6 +210,7 @@ typedef struct ZauReaderTrack {
     int32_t has_info;        /* 1 when it starts with an info frame */
     int32_t encoder_delay;   /* -1 unknown */
     int32_t encoder_padding; /* -1 unknown */
+    int32_t reserved;
 } ZauReaderTrack;
 
 typedef struct ZauReaderScan {
