@@ -101,6 +101,18 @@ TEST(ZaudecDamage, DamageIsDecodedThroughWithAWarningOrFailsWithStrict) {
     EXPECT_EQ(strict.err, "zaudec: " + input + ": " + where + ": damaged data: skipped 500 bytes that hold no frame (about 2 frames)\n");
     EXPECT_FALSE(fs::exists(dir.path("strict.wav")));
 
+    // Among the frames copied by --raw-frames, a lone header of another rate and then a lone
+    // MPEG-2.5 header, which the decoder takes up and refuses: skipped with a warning, or failing
+    // the input with --strict.
+    std::string mpeg25 = clean;
+    mpeg25.insert(frame, std::string("\xFF\xFB\x94\x00", 4) + std::string(100, '\0') + std::string("\xFF\xE3\x54\x00", 4) +
+                             std::string(300, '\0'));
+    const std::string refused = dir.file("refused.mp3", mpeg25);
+    const ChildRun raw = run_zaudec({"-q", "--raw-frames", "-o", dir.path("refused.mpa"), refused});
+    EXPECT_EQ(raw.status, 0);
+    EXPECT_EQ(raw.err, "zaudec: " + refused + ": warning: a frame skipped (unsupported stream: MPEG-2.5)\n");
+    EXPECT_EQ(run_zaudec({"-q", "--strict", "--raw-frames", "-o", dir.path("refused_strict.mpa"), refused}).status, 1);
+
     // A change of format is converted with a warning, and refused with --strict.
     const std::string mixed = dir.file("mixed.mp3", fixture("first.mp3") + fixture("other_format.mp3"));
     const std::string change = "at byte 5223: the format changes to 22050 Hz, 1 channels (track 2); converted to 44100 Hz, 2 channels";

@@ -25,6 +25,8 @@ namespace {
 constexpr double kPrerollSeconds = 0.75;
 
 constexpr int64_t kNoLimit = std::numeric_limits<int64_t>::max();
+// Refused frames in a row after which the stream is taken to hold nothing else.
+constexpr int32_t kMaxRefusedInRow = 64;
 
 std::string seconds_text(double seconds) {
     char text[32];
@@ -74,8 +76,8 @@ const int16_t* match_channels(const AudioFrame& frame, int32_t channels, std::ve
 
 class Decoding {
 public:
-    Decoding(InputStream& input, const Options& options, const Plan& plan, int fd, Progress& progress)
-        : input_(input), options_(options), plan_(plan), fd_(fd), writer_(options.format, fd), progress_(progress) {
+    Decoding(const std::string& path, InputStream& input, const Options& options, const Plan& plan, int fd, Progress& progress)
+        : path_(path), input_(input), options_(options), plan_(plan), fd_(fd), writer_(options.format, fd), progress_(progress) {
         zausource_progress(input.source(), &bytes_seen_, nullptr);
     }
 
@@ -88,6 +90,7 @@ private:
     bool put_raw(const AudioFrame& frame);
     void report(double seconds);
 
+    const std::string& path_;
     InputStream& input_;
     const Options& options_;
     const Plan& plan_;
@@ -96,6 +99,7 @@ private:
     Progress& progress_;
     int64_t bytes_seen_ = 0;
     int64_t frames_ = 0;
+    int32_t refused_in_row_ = 0;
     int64_t index_ = 0;       // decoded-sample index of the next frame's first sample
     int64_t written_ = 0;     // output samples per channel
     bool converting_ = false;
@@ -152,7 +156,16 @@ void Decoding::run() {
     bool wants_more = true;
     while (wants_more) {
         if (g_interrupted) throw DecodeError("interrupted");
-        AudioFrame* frame = input_.next(retrieve);
+        AudioFrame* frame = nullptr;
+        try {
+            frame = input_.next(retrieve);
+        } catch (const RefusedFrame& refused) {
+            // Inside a stream of frames it is damage: the next retrieval moves on past it.
+            if (frames_ == 0 || options_.strict || ++refused_in_row_ > kMaxRefusedInRow) throw;
+            progress_.message("zaudec: " + path_ + ": warning: a frame skipped (" + refused.what() + ")");
+            continue;
+        }
+        refused_in_row_ = 0;
         if (!frame) break;
         ++frames_;
         const double seconds = frame->sampling_rate > 0 && !options_.raw_frames
@@ -169,7 +182,9 @@ void Decoding::run() {
     // Decoding ran to the end of the data: was the last frame complete?
     ZauSourceFrameScan scan{};
     if (zausource_scan_frames(input_.source(), &scan) == 0 && scan.truncated) {
-        throw DecodeError("truncated: the data ends inside a frame (after " + std::to_string(scan.frames) + " complete frames)");
+        const std::string cut = "truncated: the data ends inside a frame (after " + std::to_string(scan.frames) + " complete frames)";
+        if (options_.strict) throw DecodeError(cut);
+        progress_.message("zaudec: " + path_ + ": warning: " + cut);
     }
     input_.check_source();
 }
@@ -192,7 +207,7 @@ void decode_input(const std::string& path, const OutputTarget& target, const Opt
     if (reader) {
         writer.emplace(options.format, output.fd());
     } else {
-        decoding.emplace(*input, options, *plan, output.fd(), progress);
+        decoding.emplace(path, *input, options, *plan, output.fd(), progress);
     }
     auto finish = [&] { reader ? writer->finish() : decoding->finish(); };
     try {
