@@ -270,6 +270,7 @@ int32_t PullReader::seek(int64_t position) {
 int32_t PullReader::scan(ZauReaderScan* out) {
     if (!seekable()) return ZAU_ERR_NOT_OFFERED;
     if (!scanned_) {
+        scan_frames_.clear();
         RunInput input(*run_);
         Lookahead bytes(input);
         FrameWalker walker(bytes, 0);
