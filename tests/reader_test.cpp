@@ -4,6 +4,7 @@
 // only when the next frame confirms it.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -103,8 +104,16 @@ TEST(ReaderJoined, EachFileIsGaplessAndJoinedFilesGiveTheirSamplesInTurn) {
         std::vector<int16_t> expected;
         int32_t tracks;
     };
+    // Tagged files joined: ID3v1 behind the first, ID3v2 (20 bytes of frames) and an APE tag with
+    // its header in front of the second.
+    Bytes id3v1(128, 0), id3v2(30, 0), ape(64, 0);
+    std::memcpy(id3v1.data(), "TAG", 3);
+    std::memcpy(id3v2.data(), "ID3\x04\x00\x00\x00\x00\x00\x14", 10);
+    std::memcpy(ape.data(), "APETAGEX\xd0\x07\x00\x00\x20\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\xa0", 24);
+    std::memcpy(ape.data() + 32, "APETAGEX\xd0\x07\x00\x00\x20\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x80", 24);
     const std::vector<Case> cases = {
         {joined({first, second}), concatenated({&a, &b}), 2},
+        {joined({first, id3v1, id3v2, ape, second, id3v1}), concatenated({&a, &b}), 2},
         {joined({second, first, second}), concatenated({&b, &a, &b}), 3},
         {joined({first, first, first, first}), concatenated({&a, &a, &a, &a}), 4},
     };
