@@ -27,7 +27,9 @@ struct Output {
 Output read_to_end(ZauReader* reader, int32_t channels, size_t size, uint8_t pattern) {
     Output output;
     std::vector<int16_t> chunk(static_cast<size_t>(kChunk * channels));
-    const size_t max_reads = size * 8 + 64;
+    // A byte gives at most 72 output samples (24-byte frames of 576, converted to three times the
+    // rate), and a read at least one.
+    const size_t max_reads = size * 72 + 64;
     for (size_t reads = 0;; ++reads) {
         ZAU_FUZZ_REQUIRE(reads < max_reads, "the reads did not reach the end");
         const int64_t wanted = 1 + (static_cast<int64_t>(pattern) * 131 * static_cast<int64_t>(reads + 1)) % kChunk;
