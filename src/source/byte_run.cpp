@@ -6,7 +6,7 @@
 namespace zau {
 
 bool MemoryRun::read_at(int64_t offset, uint8_t* dest, int32_t count) {
-    std::memcpy(dest, bytes_.data() + offset, static_cast<size_t>(count));
+    std::memcpy(dest, bytes_->data() + offset, static_cast<size_t>(count));
     return true;
 }
 

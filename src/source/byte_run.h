@@ -37,17 +37,18 @@ private:
     int64_t size_;
 };
 
-// A copy of bytes in memory.
+// Bytes in memory, which several runs may share.
 class MemoryRun final : public ByteRun {
 public:
-    MemoryRun(const void* data, size_t size)
-        : bytes_(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size) {}
+    using SharedBytes = std::shared_ptr<const std::vector<uint8_t>>;
 
-    int64_t size() const override { return static_cast<int64_t>(bytes_.size()); }
+    explicit MemoryRun(SharedBytes bytes) : bytes_(std::move(bytes)) {}
+
+    int64_t size() const override { return static_cast<int64_t>(bytes_->size()); }
     bool read_at(int64_t offset, uint8_t* dest, int32_t count) override;
 
 private:
-    std::vector<uint8_t> bytes_;
+    SharedBytes bytes_;
 };
 
 // Reads a run in blocks for the scans over it (tags, frame headers), so that looking at a few

@@ -130,7 +130,8 @@ ZauReader* zausource_reader_open_memory(const void* data, size_t size, int32_t f
         return nullptr;
     }
     return guarded(error, [&]() -> ZauReader* {
-        auto bytes = std::make_unique<MemoryRun>(data, size);
+        const auto* begin = static_cast<const uint8_t*>(data);
+        auto bytes = std::make_unique<MemoryRun>(std::make_shared<const std::vector<uint8_t>>(begin, begin + size));
         BlockCursor cursor(*bytes);
         AudioRange range;
         find_audio_range(cursor, &range);
@@ -140,8 +141,9 @@ ZauReader* zausource_reader_open_memory(const void* data, size_t size, int32_t f
 
 void zausource_reader_close(ZauReader* reader) { delete reader; }
 
-int32_t zausource_reader_set_rate(ZauReader* reader, int32_t rate) {
-    return reader && reader->reader->set_rate(rate) ? 0 : ZAU_ERR_INVALID_ARGUMENT;
+int32_t zausource_reader_set_rate(ZauReader* reader, int32_t rate, int32_t resampler) {
+    if (!reader || (resampler != ZAUREADER_RESAMPLER_BEST && resampler != ZAUREADER_RESAMPLER_LINEAR)) return ZAU_ERR_INVALID_ARGUMENT;
+    return reader->reader->set_rate(rate, resampler == ZAUREADER_RESAMPLER_BEST) ? 0 : ZAU_ERR_INVALID_ARGUMENT;
 }
 
 int32_t zausource_reader_format(const ZauReader* reader, int32_t* sampling_rate, int32_t* channels) {

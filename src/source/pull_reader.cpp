@@ -24,9 +24,10 @@ constexpr int32_t kMaxRate = 48000;
 PullReader::PullReader(std::unique_ptr<ByteRun> run, std::unique_ptr<ForwardInput> input, int64_t origin, bool gapless)
     : run_(std::move(run)), input_(std::move(input)), origin_(origin), gapless_(gapless), feed_(*input_, 0, gapless) {}
 
-bool PullReader::set_rate(int32_t rate) {
+bool PullReader::set_rate(int32_t rate, bool band_limited) {
     if (started_ || rate < 1 || rate > kMaxRate) return false;
     out_rate_ = rate;
+    band_limited_ = band_limited;
     scanned_ = false;
     return true;
 }
@@ -83,7 +84,7 @@ void PullReader::put(AudioFrame* frame, const FrameRecord& record) {
     if (!converted) flush_converter();
     if (converted && (!converter_ || converter_rate_ != frame->sampling_rate)) {
         flush_converter();
-        converter_ = make_rate_converter(frame->sampling_rate, out_rate_, out_channels_);
+        converter_ = make_rate_converter(frame->sampling_rate, out_rate_, out_channels_, band_limited_);
         converter_rate_ = frame->sampling_rate;
         if (!converter_) return;
     }

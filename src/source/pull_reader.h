@@ -29,7 +29,7 @@ public:
 
     int32_t sampling_rate() const { return out_rate_; }
     int32_t channels() const { return out_channels_; }
-    bool set_rate(int32_t rate);
+    bool set_rate(int32_t rate, bool band_limited);
     int64_t read(int16_t* samples, int64_t count);
     int32_t seek(int64_t position);
     int64_t tell() const { return position_; }
@@ -77,6 +77,7 @@ private:
     // Converts the frames of another rate than the output's, until a frame of another rate.
     std::unique_ptr<RateConverter> converter_;
     int32_t converter_rate_ = 0;
+    bool band_limited_ = true;
     std::vector<int16_t> scratch_;  // a frame's samples in the output's channels, to convert
     bool ended_ = false;
     int32_t failures_in_row_ = 0;

@@ -46,7 +46,7 @@ private:
     int32_t channels_;
 };
 
-#else
+#endif
 
 // Each output instant between two input samples, at the fraction between them; the last input
 // sample is carried into the next push.
@@ -79,27 +79,31 @@ private:
     double phase_ = 0.0;  // the next instant, in input samples from the push's first (-1: the carry)
 };
 
-#endif
-
 }  // namespace
 
-std::unique_ptr<RateConverter> make_rate_converter(int32_t from_rate, int32_t to_rate, int32_t channels) {
+std::unique_ptr<RateConverter> make_rate_converter(int32_t from_rate, int32_t to_rate, int32_t channels, bool band_limited) {
     if (from_rate < 1 || from_rate > kMaxRate || to_rate < 1 || to_rate > kMaxRate || channels < 1 || channels > 2) return nullptr;
 #ifdef ZAU_HAVE_SOXR
-    const soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
-    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
-    soxr_error_t error = nullptr;
-    soxr_t soxr = soxr_create(from_rate, to_rate, static_cast<unsigned>(channels), &error, &io, &quality, nullptr);
-    if (error || !soxr) return nullptr;
-    try {
-        return std::make_unique<SoxrConverter>(soxr, static_cast<double>(to_rate) / from_rate, channels);
-    } catch (...) {
-        soxr_delete(soxr);
-        throw;
+    if (band_limited) {
+        // Without dither and on one thread, so that the same input always gives the same output.
+        soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
+        io.flags |= SOXR_NO_DITHER;
+        const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, SOXR_LINEAR_PHASE);
+        const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
+        soxr_error_t error = nullptr;
+        soxr_t soxr = soxr_create(from_rate, to_rate, static_cast<unsigned>(channels), &error, &io, &quality, &runtime);
+        if (error || !soxr) return nullptr;
+        try {
+            return std::make_unique<SoxrConverter>(soxr, static_cast<double>(to_rate) / from_rate, channels);
+        } catch (...) {
+            soxr_delete(soxr);
+            throw;
+        }
     }
 #else
-    return std::make_unique<LinearConverter>(from_rate, to_rate, channels);
+    (void)band_limited;
 #endif
+    return std::make_unique<LinearConverter>(from_rate, to_rate, channels);
 }
 
 }  // namespace zau

@@ -1,6 +1,6 @@
 // Sample-rate conversion of interleaved 16-bit samples, one continuous signal from the first
-// push to the flush: through libsoxr (high quality) where the build has it, else by linear
-// interpolation.
+// push to the flush: band-limited through libsoxr where the build has it, else (or when asked)
+// by linear interpolation.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,6 @@ public:
 };
 
 // Null when the rates or the channel count are out of range (or memory is exhausted).
-std::unique_ptr<RateConverter> make_rate_converter(int32_t from_rate, int32_t to_rate, int32_t channels);
+std::unique_ptr<RateConverter> make_rate_converter(int32_t from_rate, int32_t to_rate, int32_t channels, bool band_limited);
 
 }  // namespace zau

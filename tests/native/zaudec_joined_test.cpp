@@ -21,7 +21,7 @@ std::string fixture(const char* name) { return read_text(zau_test::test_data_dir
 
 std::vector<int16_t> decoded(ScratchDir& dir, const std::string& input) {
     const std::string out = dir.path("decoded.wav");
-    const ChildRun run = run_zaudec({"-q", "-o", out, input});
+    const ChildRun run = run_zaudec({"-q", "-y", "-o", out, input});
     EXPECT_EQ(run.status, 0) << run.err;
     return read_wav(out).samples;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -11,9 +12,11 @@
 #include "interrupt.h"
 #include "output_file.h"
 #include "pcm_writer.h"
+#include "rate_converter.h"
 #include "reader_decode.h"
 #include "reader_input.h"
 #include "sample_window.h"
+#include "source_tags.h"
 
 namespace zaudec {
 
@@ -59,19 +62,24 @@ Plan make_plan(InputStream& input, const Options& options) {
     return plan;
 }
 
-// Mono to both channels, or stereo to their mean, for a frame whose channel count differs
-// from the output's.
-const int16_t* match_channels(const AudioFrame& frame, int32_t channels, std::vector<int16_t>* buffer) {
-    if (frame.nch == channels) return frame.pcm;
-    buffer->resize(static_cast<size_t>(frame.sample_count) * channels);
-    for (int32_t i = 0; i < frame.sample_count; ++i) {
-        if (channels == 2) {
-            (*buffer)[2 * i] = (*buffer)[2 * i + 1] = frame.pcm[i];
-        } else {
-            (*buffer)[i] = static_cast<int16_t>((frame.pcm[2 * i] + frame.pcm[2 * i + 1]) / 2);
-        }
-    }
-    return buffer->data();
+// Mono to both channels, or stereo to their mean, in place, for a frame whose channel count
+// differs from the output's (the frame's buffer holds a frame's samples in stereo).
+void match_channels(AudioFrame* frame, int32_t channels) {
+    if (frame->nch == channels) return;
+    int16_t* pcm = frame->pcm;
+    for (int32_t i = frame->sample_count - 1; channels == 2 && i >= 0; --i) pcm[2 * i] = pcm[2 * i + 1] = pcm[i];
+    for (int32_t i = 0; channels == 1 && i < frame->sample_count; ++i) pcm[i] = static_cast<int16_t>((pcm[2 * i] + pcm[2 * i + 1]) / 2);
+    frame->nch = channels;
+}
+
+// The tags of an input file, for the outputs (none for standard input and pipes).
+SourceTags file_tags(const std::string& path) {
+    ZauSourceError error{};
+    ZauSource* source = path == "-" ? nullptr : zausource_file_open(path.c_str(), &error);
+    if (!source) return SourceTags{};
+    SourceTags tags = read_source_tags(source);
+    zausource_close(source);
+    return tags;
 }
 
 class Decoding {
@@ -79,15 +87,17 @@ public:
     Decoding(const std::string& path, InputStream& input, const Options& options, const Plan& plan, int fd, Progress& progress)
         : path_(path), input_(input), options_(options), plan_(plan), fd_(fd), writer_(options.format, fd), progress_(progress) {
         zausource_progress(input.source(), &bytes_seen_, nullptr);
+        writer_.set_strings(output_strings(read_source_tags(input.source())));
     }
 
     void run();
-    void finish() { writer_.finish(); }
+    void finish();
 
 private:
     // Each returns false once the output has all it may have.
     bool put_pcm(AudioFrame* frame);
     bool put_raw(const AudioFrame& frame);
+    bool put_block(const PcmBlock& block);
     void report(double seconds);
 
     const std::string& path_;
@@ -102,8 +112,7 @@ private:
     int32_t refused_in_row_ = 0;
     int64_t index_ = 0;       // decoded-sample index of the next frame's first sample
     int64_t written_ = 0;     // output samples per channel
-    bool converting_ = false;
-    std::vector<int16_t> remixed_;
+    std::unique_ptr<RateConverter> converter_;
 };
 
 void Decoding::report(double seconds) {
@@ -133,18 +142,28 @@ bool Decoding::put_pcm(AudioFrame* frame) {
                      static_cast<size_t>(part.last - part.first) * frame->nch * sizeof(int16_t));
         frame->sample_count = part.last - part.first;
     }
+    match_channels(frame, writer_.channels());
     if (options_.rate) {
-        if (!converting_) zauInitAudioFrameConversion(input_.stream(), options_.rate);
-        converting_ = true;
-        if (zauConvertAudioFrame(input_.stream(), frame) != 0) throw DecodeError("sample-rate conversion failed");
-    } else if (frame->sampling_rate != writer_.sampling_rate()) {
+        if (!converter_) converter_ = RateConverter::make(options_.resampler, input_.stream(), options_.rate, writer_.channels());
+        return put_block(converter_->convert(frame)) && index_ < plan_.window.end;
+    }
+    if (frame->sampling_rate != writer_.sampling_rate()) {
         throw DecodeError("the sampling rate changes from " + std::to_string(writer_.sampling_rate()) + " to " +
                           std::to_string(frame->sampling_rate) + " Hz within the stream (--rate converts it)");
     }
-    const int64_t count = std::min<int64_t>(frame->sample_count, plan_.limit - written_);
-    writer_.write(match_channels(*frame, writer_.channels(), &remixed_), static_cast<int32_t>(count));
+    return put_block(PcmBlock{frame->pcm, frame->sample_count}) && index_ < plan_.window.end;
+}
+
+bool Decoding::put_block(const PcmBlock& block) {
+    const int64_t count = std::min<int64_t>(block.frames, plan_.limit - written_);
+    writer_.write(block.samples, static_cast<int32_t>(count));
     written_ += count;
-    return written_ < plan_.limit && index_ < plan_.window.end;
+    return written_ < plan_.limit;
+}
+
+void Decoding::finish() {
+    if (converter_) put_block(converter_->drain());
+    writer_.finish();
 }
 
 void Decoding::run() {
@@ -201,11 +220,12 @@ void decode_input(const std::string& path, const OutputTarget& target, const Opt
         plan = make_plan(*input, options);
     }
     const bool needs_seekable = !options.raw_frames && (options.format == OutputFormat::Wav || options.format == OutputFormat::Aiff);
-    OutputFile output = target.to_stdout ? OutputFile::standard_output(needs_seekable) : OutputFile::at_path(target.path, needs_seekable);
+    OutputFile output = target.to_stdout ? OutputFile::standard_output(needs_seekable) : OutputFile::at_path(target.path, needs_seekable, options.overwrite);
     std::optional<Decoding> decoding;
     std::optional<PcmWriter> writer;
     if (reader) {
         writer.emplace(options.format, output.fd());
+        writer->set_strings(output_strings(file_tags(path)));
     } else {
         decoding.emplace(path, *input, options, *plan, output.fd(), progress);
     }

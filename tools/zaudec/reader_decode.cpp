@@ -71,7 +71,8 @@ void ReaderDecoding::report_progress(int64_t samples) {
 }
 
 void ReaderDecoding::run(PcmWriter& writer) {
-    if (options_.rate && zausource_reader_set_rate(reader_, options_.rate) != 0) throw DecodeError("cannot convert to that rate");
+    const int32_t resampler = options_.resampler == Resampler::Linear ? ZAUREADER_RESAMPLER_LINEAR : ZAUREADER_RESAMPLER_BEST;
+    if (options_.rate && zausource_reader_set_rate(reader_, options_.rate, resampler) != 0) throw DecodeError("cannot convert to that rate");
     zausource_reader_format(reader_, &rate_, &channels_);
     if (options_.start > 0) {
         const int32_t moved = zausource_reader_seek(reader_, std::llround(options_.start * rate_));
