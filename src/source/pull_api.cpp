@@ -82,10 +82,7 @@ ZauReader* open_path(const char* path, int32_t flags, ZauSourceError* error) {
     BlockCursor cursor(*run);
     FrameChain first;
     const bool at_start = find_frame_chain(cursor, 0, 1, 0, 4, &first);
-    if (!at_start && opens_as_other_container(path)) {
-        set_error(error, ZAUSOURCE_ERR_CONTAINER_INPUT, "a container, not an elementary MPEG audio stream");
-        return nullptr;
-    }
+    if (!at_start && refused_as_container(path, error)) return nullptr;
     return open_run(std::move(run), origin, flags, error);
 }
 

@@ -85,10 +85,20 @@ std::unique_ptr<ByteRun> open_audio_run(const char* path, ZauSourceError* error,
     return std::make_unique<SubRun>(std::move(file), range.begin, range.end);
 }
 
-bool opens_as_other_container(const char* path) {
-    ZauSourceError error{};
-    std::unique_ptr<ZauSource> container = open_container(path, true, &error);
-    return container && std::strcmp(container->format_name(), "mp3") != 0;
+bool refused_as_container(const char* path, ZauSourceError* error) {
+    ZauSourceError container_error{};
+    std::unique_ptr<ZauSource> container = open_container(path, true, &container_error);
+    if (container && std::strcmp(container->format_name(), "mp3") != 0) {
+        set_error(error, ZAUSOURCE_ERR_CONTAINER_INPUT, "a container, not an elementary MPEG audio stream");
+        return true;
+    }
+#ifdef ZAU_HAVE_CONTAINER_SOURCE
+    if (container_error.code == ZAUSOURCE_ERR_NO_CONTAINERS) {
+        set_error(error, ZAUSOURCE_ERR_NO_CONTAINERS, "no MPEG audio at the start, and " + std::string(container_error.message));
+        return true;
+    }
+#endif
+    return false;
 }
 
 }  // namespace zau
