@@ -1,9 +1,10 @@
 # zausource: AudioSource implementations for hosts. The memory and file sources need nothing
-# but the standard library. The container source (libavformat) is a module of its own,
-# zausource_container.so, that zausource loads when an input needs it: so neither zausource nor
-# its programs link libavformat, and reading elementary streams never loads it.
+# but the standard library; reading the contents of tags needs TagLib (native builds only). The
+# container source (libavformat) is a module of its own, zausource_container.so, that zausource
+# loads when an input needs it: so neither zausource nor its programs link libavformat, and
+# reading elementary streams never loads it.
 file(GLOB ZAU_SOURCE_PLAIN CONFIGURE_DEPENDS src/source/*.cpp)
-list(FILTER ZAU_SOURCE_PLAIN EXCLUDE REGEX "/container_[^/]*\\.cpp$")
+list(FILTER ZAU_SOURCE_PLAIN EXCLUDE REGEX "/(container|taglib)_[^/]*\\.cpp$")
 add_library(zausource_objects OBJECT ${ZAU_SOURCE_PLAIN})
 target_include_directories(zausource_objects PUBLIC include PRIVATE src)
 target_compile_definitions(zausource_objects PUBLIC ZAU_STATIC PRIVATE _FILE_OFFSET_BITS=64)
@@ -12,6 +13,24 @@ add_library(zausource STATIC $<TARGET_OBJECTS:zausource_objects>)
 target_include_directories(zausource PUBLIC ${ZAU_PUBLIC_INCLUDES})
 target_compile_definitions(zausource PUBLIC ZAU_STATIC)
 target_link_libraries(zausource PUBLIC zauam6_static)
+
+# The pkg-config modules that zausource needs beside zauam6 (for zausource.pc).
+set(ZAU_SOURCE_PKGCONFIG_REQUIRES "")
+set(ZAU_HAVE_TAG_READER OFF)
+if(ZAU_NATIVE_EXTRAS)
+    find_package(PkgConfig)
+    if(PkgConfig_FOUND)
+        pkg_check_modules(TAGLIB IMPORTED_TARGET taglib)
+    endif()
+    if(TAGLIB_FOUND)
+        target_sources(zausource_objects PRIVATE src/source/taglib_tag_reader.cpp)
+        target_link_libraries(zausource_objects PUBLIC PkgConfig::TAGLIB)
+        target_compile_definitions(zausource_objects PRIVATE ZAU_HAVE_TAG_READER)
+        target_link_libraries(zausource PUBLIC PkgConfig::TAGLIB)
+        list(APPEND ZAU_SOURCE_PKGCONFIG_REQUIRES taglib)
+        set(ZAU_HAVE_TAG_READER ON)
+    endif()
+endif()
 
 set(ZAU_HAVE_CONTAINER_SOURCE OFF)
 if(ZAU_CONTAINER_SOURCE)

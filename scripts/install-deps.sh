@@ -6,7 +6,7 @@ packages=(
     libgtest-dev googletest
     libmpg123-dev libmad0-dev
     libavformat-dev libavcodec-dev libavutil-dev
-    libsndfile1-dev libcli11-dev
+    libsndfile1-dev libcli11-dev libtag1-dev
     gcc-multilib g++-multilib
     clang libfuzzer-14-dev libclang-rt-14-dev
 )

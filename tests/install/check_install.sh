@@ -50,7 +50,7 @@ check_host() {
 
 # pkg-config. A static link names the archives themselves (beside them lie the shared library
 # and its link), and takes every other library from Libs and Libs.private.
-export PKG_CONFIG_PATH=$libdir/pkgconfig PKG_CONFIG_LIBDIR=$libdir/pkgconfig
+export PKG_CONFIG_PATH=$libdir/pkgconfig
 [ "$(pkg-config --modversion zauam6)" = "$(pkg-config --modversion zausource)" ] || fail "the .pc versions differ"
 read -r -a cflags <<<"$(pkg-config --cflags zausource)"
 read -r -a shared_libs <<<"$(pkg-config --libs zausource)"
@@ -69,7 +69,7 @@ for language in c cpp; do
 done
 
 # find_package, in a C project and in a C++ project.
-unset PKG_CONFIG_PATH PKG_CONFIG_LIBDIR
+unset PKG_CONFIG_PATH
 for language in C CXX; do
     project=$work/cmake_host_$language
     "$CMAKE" -S "$here/cmake_host" -B "$project" -DHOST_LANGUAGE=$language -DCMAKE_PREFIX_PATH="$prefix" \

@@ -34,6 +34,8 @@ void PcmWriter::open(int32_t sampling_rate, int32_t channels) {
     info.format = sndfile_format(format_);
     file_ = sf_open_fd(fd_, SFM_WRITE, &info, SF_FALSE);
     if (!file_) throw DecodeError(std::string("cannot write the output: ") + sf_strerror(nullptr));
+    // Raw output has no place for text; the others take it before the first samples.
+    for (const auto& [type, text] : strings_) sf_set_string(file_, type, text.c_str());
     channels_ = channels;
     sampling_rate_ = sampling_rate;
 }

@@ -52,6 +52,10 @@ sf_count_t sf_writef_short(SNDFILE* file, const short* samples, sf_count_t frame
     return function<decltype(sf_writef_short)>("sf_writef_short")(file, samples, frames);
 }
 
+int sf_set_string(SNDFILE* file, int type, const char* text) {
+    return function<decltype(sf_set_string)>("sf_set_string")(file, type, text);
+}
+
 int sf_close(SNDFILE* file) { return function<decltype(sf_close)>("sf_close")(file); }
 
 }  // extern "C"

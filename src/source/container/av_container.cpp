@@ -1,4 +1,5 @@
 #include "source/container/av_container.h"
+#include "source/container/container_tags.h"
 
 #include <algorithm>
 #include <cmath>
@@ -434,6 +435,7 @@ std::unique_ptr<ZauSource> open_av_container(const char* path, bool require_audi
         *message = std::string("no audio stream in the container (") + format->iformat->name + ")";
         return nullptr;
     }
+    source->tag_loader = container_tag_loader(format);
     return source;
 }
 
