@@ -99,7 +99,7 @@ TEST(ZaudecGapless, DropsTheInfoFrameDelayAndPaddingUnlessTold) {
     EXPECT_EQ(decode(dir, zau_test::source_fixture("tone.mp2")).samples.size(), 39u * 1152 * 2);
 }
 
-TEST(ZaudecRate, ConvertsThroughTheLibrary) {
+TEST(ZaudecRate, ConvertsToTheRateAskedFor) {
     ZAU_REQUIRE_ZAUDEC();
     ScratchDir dir;
     const Wav converted = decode(dir, zau_test::source_fixture("tone.mp2"), {"--rate", "22050"});
@@ -217,7 +217,7 @@ TEST(ZaudecUsage, RefusesCommandLinesItCannotFollow) {
     const std::string copy = dir.file("sub/a.mp2", read_text(a));
     struct Case {
         std::vector<std::string> args;
-        const char* message;
+        std::string message;  // the first line; empty: not checked
     };
     const std::vector<Case> cases = {
         {{}, "zaudec: no input file\n"},
@@ -232,10 +232,10 @@ TEST(ZaudecUsage, RefusesCommandLinesItCannotFollow) {
         {{"-t", "mp4", a}, "zaudec: --type mp4: not one of wav, flac, aiff, raw\n"},
         {{"--raw-frames", "--rate", "8000", a}, "zaudec: --rate does not apply to --raw-frames\n"},
         {{"-j", "0", a}, "zaudec: -j must be at least 1\n"},
-        {{"-d", dir.path("none"), a}, nullptr},
-        {{"-d", dir.path("sub"), a, copy}, nullptr},
-        {{"--raw-frames", "-o", copy, copy}, nullptr},
-        {{"-o", dir.path("sub"), a}, nullptr},
+        {{"-d", a, b}, "zaudec: -d " + a + ": not a directory\n"},
+        {{"-d", dir.path("sub"), a, copy}, ""},
+        {{"--raw-frames", "-o", copy, copy}, ""},
+        {{"-o", dir.path("sub"), a}, ""},
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -243,7 +243,7 @@ TEST(ZaudecUsage, RefusesCommandLinesItCannotFollow) {
         SCOPED_TRACE(shown);
         const ChildRun run = run_zaudec(c.args);
         EXPECT_EQ(run.status, 2);
-        if (c.message) {
+        if (!c.message.empty()) {
             EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), c.message);
         }
         EXPECT_NE(run.err.find("Run 'zaudec --help' for the options."), std::string::npos);

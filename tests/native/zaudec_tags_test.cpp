@@ -97,7 +97,7 @@ TEST(ZaudecTags, CarriedIntoFlacAndWav) {
         for (const char* type : {"flac", "wav"}) {
             SCOPED_TRACE(std::string(input) + " to " + type);
             const std::string output = dir.path(std::string("out.") + type);
-            const ChildRun run = run_zaudec({"-q", "-o", output, fixture(std::string("tags/") + input)});
+            const ChildRun run = run_zaudec({"-q", "-y", "-o", output, fixture(std::string("tags/") + input)});
             ASSERT_EQ(run.status, 0) << run.err;
             if (std::string(type) == "flac") {
                 const TagLib::FileRef file(output.c_str(), false);

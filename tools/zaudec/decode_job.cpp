@@ -4,12 +4,13 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <vector>
+#include <memory>
 
 #include "input_stream.h"
 #include "interrupt.h"
 #include "output_file.h"
 #include "pcm_writer.h"
+#include "rate_converter.h"
 #include "sample_window.h"
 #include "source_tags.h"
 
@@ -55,19 +56,14 @@ Plan make_plan(InputStream& input, const Options& options) {
     return plan;
 }
 
-// Mono to both channels, or stereo to their mean, for a frame whose channel count differs
-// from the output's.
-const int16_t* match_channels(const AudioFrame& frame, int32_t channels, std::vector<int16_t>* buffer) {
-    if (frame.nch == channels) return frame.pcm;
-    buffer->resize(static_cast<size_t>(frame.sample_count) * channels);
-    for (int32_t i = 0; i < frame.sample_count; ++i) {
-        if (channels == 2) {
-            (*buffer)[2 * i] = (*buffer)[2 * i + 1] = frame.pcm[i];
-        } else {
-            (*buffer)[i] = static_cast<int16_t>((frame.pcm[2 * i] + frame.pcm[2 * i + 1]) / 2);
-        }
-    }
-    return buffer->data();
+// Mono to both channels, or stereo to their mean, in place, for a frame whose channel count
+// differs from the output's (the frame's buffer holds a frame's samples in stereo).
+void match_channels(AudioFrame* frame, int32_t channels) {
+    if (frame->nch == channels) return;
+    int16_t* pcm = frame->pcm;
+    for (int32_t i = frame->sample_count - 1; channels == 2 && i >= 0; --i) pcm[2 * i] = pcm[2 * i + 1] = pcm[i];
+    for (int32_t i = 0; channels == 1 && i < frame->sample_count; ++i) pcm[i] = static_cast<int16_t>((pcm[2 * i] + pcm[2 * i + 1]) / 2);
+    frame->nch = channels;
 }
 
 class Decoding {
@@ -79,12 +75,13 @@ public:
     }
 
     void run();
-    void finish() { writer_.finish(); }
+    void finish();
 
 private:
     // Each returns false once the output has all it may have.
     bool put_pcm(AudioFrame* frame);
     bool put_raw(const AudioFrame& frame);
+    bool put_block(const PcmBlock& block);
     void report(double seconds);
 
     InputStream& input_;
@@ -97,8 +94,7 @@ private:
     int64_t frames_ = 0;
     int64_t index_ = 0;       // decoded-sample index of the next frame's first sample
     int64_t written_ = 0;     // output samples per channel
-    bool converting_ = false;
-    std::vector<int16_t> remixed_;
+    std::unique_ptr<RateConverter> converter_;
 };
 
 void Decoding::report(double seconds) {
@@ -128,18 +124,28 @@ bool Decoding::put_pcm(AudioFrame* frame) {
                      static_cast<size_t>(part.last - part.first) * frame->nch * sizeof(int16_t));
         frame->sample_count = part.last - part.first;
     }
+    match_channels(frame, writer_.channels());
     if (options_.rate) {
-        if (!converting_) zauInitAudioFrameConversion(input_.stream(), options_.rate);
-        converting_ = true;
-        if (zauConvertAudioFrame(input_.stream(), frame) != 0) throw DecodeError("sample-rate conversion failed");
-    } else if (frame->sampling_rate != writer_.sampling_rate()) {
+        if (!converter_) converter_ = RateConverter::make(options_.resampler, input_.stream(), options_.rate, writer_.channels());
+        return put_block(converter_->convert(frame)) && index_ < plan_.window.end;
+    }
+    if (frame->sampling_rate != writer_.sampling_rate()) {
         throw DecodeError("the sampling rate changes from " + std::to_string(writer_.sampling_rate()) + " to " +
                           std::to_string(frame->sampling_rate) + " Hz within the stream (--rate converts it)");
     }
-    const int64_t count = std::min<int64_t>(frame->sample_count, plan_.limit - written_);
-    writer_.write(match_channels(*frame, writer_.channels(), &remixed_), static_cast<int32_t>(count));
+    return put_block(PcmBlock{frame->pcm, frame->sample_count}) && index_ < plan_.window.end;
+}
+
+bool Decoding::put_block(const PcmBlock& block) {
+    const int64_t count = std::min<int64_t>(block.frames, plan_.limit - written_);
+    writer_.write(block.samples, static_cast<int32_t>(count));
     written_ += count;
-    return written_ < plan_.limit && index_ < plan_.window.end;
+    return written_ < plan_.limit;
+}
+
+void Decoding::finish() {
+    if (converter_) put_block(converter_->drain());
+    writer_.finish();
 }
 
 void Decoding::run() {
@@ -179,7 +185,7 @@ void decode_input(const std::string& path, const OutputTarget& target, const Opt
     InputStream input(path, options.stream_id);
     const Plan plan = make_plan(input, options);
     const bool needs_seekable = !options.raw_frames && (options.format == OutputFormat::Wav || options.format == OutputFormat::Aiff);
-    OutputFile output = target.to_stdout ? OutputFile::standard_output(needs_seekable) : OutputFile::at_path(target.path, needs_seekable);
+    OutputFile output = target.to_stdout ? OutputFile::standard_output(needs_seekable) : OutputFile::at_path(target.path, needs_seekable, options.overwrite);
     Decoding decoding(input, options, plan, output.fd(), progress);
     try {
         decoding.run();

@@ -1,6 +1,6 @@
 // zaudec: MPEG audio (or the MPEG audio of a container) to WAV, FLAC, AIFF or raw PCM.
 // Exit status: 0 success, 1 an input could not be decoded (or written), 2 a usage error,
-// 130 interrupted.
+// 128 + the signal's number when interrupted (130 for SIGINT).
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "decode_job.h"
+#include "info_json.h"
 #include "input_stream.h"
 #include "interrupt.h"
 #include "options.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
-constexpr int kExitInterrupted = 130;
 
 std::string failure_line(const std::string& path, const std::exception& e) { return "zaudec: " + path + ": " + e.what(); }
 
@@ -36,20 +36,26 @@ int64_t total_size(const std::vector<std::string>& paths) {
     return total;
 }
 
-// --info and --list-streams, one input after the other.
+// --info and --list-streams, one input after the other; --json makes them one JSON array.
 int report_inputs(const zaudec::Options& options) {
     int status = 0;
+    if (options.json) std::fputs("[\n", stdout);
     for (size_t i = 0; i < options.inputs.size(); ++i) {
         const std::string& path = options.inputs[i];
+        if (options.json && i > 0) std::fputs(",\n", stdout);
         try {
-            const std::string report = options.info ? zaudec::info_report(path, options) : zaudec::stream_list_report(path);
+            const std::string report = options.json   ? zaudec::info_report_json(path, options)
+                                       : options.info ? zaudec::info_report(path, options)
+                                                      : zaudec::stream_list_report(path, options);
             std::fputs(report.c_str(), stdout);
         } catch (const zaudec::DecodeError& e) {
+            if (options.json) std::fputs(zaudec::error_json(path, e.what()).c_str(), stdout);
             std::fflush(stdout);
             std::fprintf(stderr, "%s\n", failure_line(path, e).c_str());
             status = kExitFailure;
         }
     }
+    if (options.json) std::fputs("\n]\n", stdout);
     return status;
 }
 
@@ -60,8 +66,11 @@ int decode_inputs(const zaudec::Options& options, const std::vector<zaudec::Outp
     std::atomic<bool> failed{false};
     auto work = [&] {
         for (size_t i = next++; i < options.inputs.size(); i = next++) {
+            progress.input_started(options.inputs[i]);
+            bool succeeded = false;
             try {
                 zaudec::decode_input(options.inputs[i], targets[i], options, progress);
+                succeeded = true;
             } catch (const zaudec::DecodeError& e) {
                 progress.message(failure_line(options.inputs[i], e));
                 failed = true;
@@ -69,7 +78,7 @@ int decode_inputs(const zaudec::Options& options, const std::vector<zaudec::Outp
                 progress.message(failure_line(options.inputs[i], e));
                 failed = true;
             }
-            progress.input_done();
+            progress.input_done(options.inputs[i], succeeded);
         }
     };
     const size_t workers = std::min<size_t>(options.jobs, options.inputs.size());
@@ -77,7 +86,7 @@ int decode_inputs(const zaudec::Options& options, const std::vector<zaudec::Outp
     for (size_t i = 1; i < workers; ++i) threads.emplace_back(work);
     work();
     for (std::thread& t : threads) t.join();
-    if (zaudec::g_interrupted) return kExitInterrupted;
+    if (zaudec::g_interrupted) return zaudec::interrupted_status();
     return failed ? kExitFailure : 0;
 }
 

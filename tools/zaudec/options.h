@@ -11,6 +11,9 @@ namespace zaudec {
 
 enum class OutputFormat { Wav, Flac, Aiff, Raw };
 
+// How --rate converts: libsoxr's band-limited resampler, or the library's linear interpolation.
+enum class Resampler { Soxr, Linear };
+
 struct Options {
     std::vector<std::string> inputs;
     std::string output;      // -o: the output of the one input; "-" for standard output
@@ -18,13 +21,16 @@ struct Options {
     OutputFormat format = OutputFormat::Wav;
     bool info = false;
     bool list_streams = false;
+    bool json = false;  // --info as JSON
     std::optional<int32_t> stream_id;
     double start = 0.0;
     std::optional<double> duration;
     int32_t rate = 0;  // 0: the stream's own
+    Resampler resampler = Resampler::Soxr;
     bool raw_frames = false;
     bool gapless = true;
     bool keep_partial = false;
+    bool overwrite = false;  // -y: replace outputs that exist (else they are refused)
     bool quiet = false;
     unsigned jobs = 1;
 };

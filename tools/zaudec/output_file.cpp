@@ -1,6 +1,7 @@
 #include "output_file.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -8,6 +9,9 @@
 #include <unistd.h>
 
 #include <system_error>
+
+#include "descriptor_write.h"
+#include "temporary_name.h"
 
 namespace zaudec {
 
@@ -25,27 +29,6 @@ int make_temporary(std::string* pattern, const std::string& shown) {
     return fd;
 }
 
-std::string directory_of(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string base_of(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool write_all(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // Copies the whole file behind from (from its start) to to.
 bool copy_file(int from, int to) {
     if (lseek(from, 0, SEEK_SET) != 0) return false;
@@ -55,8 +38,20 @@ bool copy_file(int from, int to) {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
         if (n == 0) return true;
-        if (!write_all(to, buffer, static_cast<size_t>(n))) return false;
+        if (!write_fully(to, buffer, static_cast<size_t>(n))) return false;
     }
+}
+
+// Renames from to to; without replace, only when to does not exist (a file made there since
+// the output was planned stays). errno tells why it failed.
+bool move_into_place(const std::string& from, const std::string& to, bool replace) {
+    if (replace) return std::rename(from.c_str(), to.c_str()) == 0;
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the exclusive rename: a new link fails where the name is taken.
+    if (link(from.c_str(), to.c_str()) != 0) return false;
+    unlink(from.c_str());
+    return true;
 }
 
 }  // namespace
@@ -67,17 +62,20 @@ void remember_file_mode_mask() {
     g_file_mode = 0666 & ~mask;
 }
 
-OutputFile OutputFile::at_path(const std::string& path, bool needs_seekable) {
+OutputFile OutputFile::at_path(const std::string& path, bool needs_seekable, bool replace) {
     struct stat info;
-    if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    const bool exists = stat(path.c_str(), &info) == 0;
+    if (exists && !S_ISREG(info.st_mode)) {
         const int target = open(path.c_str(), O_WRONLY);
         if (target < 0) throw DecodeError("cannot write " + path + ": " + system_message(errno));
         return to_stream(target, true, path, needs_seekable);
     }
+    if (exists && !replace) throw DecodeError(path + " exists (-y replaces it)");
     OutputFile file;
     file.final_ = path;
     file.name_ = path;
-    file.temporary_ = directory_of(path) + "." + base_of(path) + ".zaudec-XXXXXX";
+    file.replace_ = replace;
+    file.temporary_ = temporary_pattern(path);
     file.fd_ = make_temporary(&file.temporary_, path);
     return file;
 }
@@ -91,6 +89,10 @@ OutputFile OutputFile::to_stream(int target, bool owns_target, const std::string
     file.name_ = name;
     file.target_ = target;
     file.owns_target_ = owns_target;
+    if (isatty(target)) {
+        file.close_target();
+        throw DecodeError(name + " is a terminal: send the audio to a file or a pipe (-o FILE, or | aplay)");
+    }
     if (!needs_seekable || lseek(target, 0, SEEK_CUR) >= 0) {
         file.fd_ = target;
         return file;
@@ -113,7 +115,7 @@ void OutputFile::close_target() {
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
     : fd_(other.fd_), target_(other.target_), owns_target_(other.owns_target_), temporary_(std::move(other.temporary_)),
-      final_(std::move(other.final_)), name_(std::move(other.name_)), done_(other.done_) {
+      final_(std::move(other.final_)), name_(std::move(other.name_)), replace_(other.replace_), done_(other.done_) {
     other.fd_ = -1;
     other.target_ = -1;
     other.done_ = true;
@@ -131,7 +133,7 @@ void OutputFile::commit() {
             ok = copy_file(fd_, target_);
             error = errno;
             unlink(temporary_.c_str());
-        } else if (std::rename(temporary_.c_str(), final_.c_str()) != 0) {
+        } else if (!move_into_place(temporary_, final_, replace_)) {
             ok = false;
             error = errno;
             unlink(temporary_.c_str());

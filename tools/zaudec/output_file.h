@@ -13,9 +13,10 @@ namespace zaudec {
 class OutputFile {
 public:
     // A file at path; needs_seekable as for standard output when path names no regular file.
-    // Throws DecodeError when the file cannot be opened or the temporary file cannot be made.
-    static OutputFile at_path(const std::string& path, bool needs_seekable);
-    // Standard output; needs_seekable: the writer rewrites its header at the end (WAV, AIFF).
+    // A regular file that exists is replaced only with replace. Throws DecodeError when the file
+    // exists (without replace), cannot be opened, or the temporary file cannot be made.
+    static OutputFile at_path(const std::string& path, bool needs_seekable, bool replace);
+    // Standard output; never a terminal. needs_seekable: the writer rewrites its header at the end (WAV, AIFF).
     static OutputFile standard_output(bool needs_seekable);
 
     OutputFile(OutputFile&& other) noexcept;
@@ -43,6 +44,7 @@ private:
     std::string temporary_;    // empty when writing directly to the stream
     std::string final_;        // the regular file's name; empty for a stream
     std::string name_;
+    bool replace_ = false;     // the final name may replace a file
     bool done_ = false;
 };
 

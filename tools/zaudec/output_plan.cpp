@@ -32,7 +32,11 @@ std::string normal_form(const fs::path& path) {
 std::vector<OutputTarget> plan_outputs(const Options& options) {
     if (!options.output_dir.empty()) {
         std::error_code error;
-        if (!fs::is_directory(options.output_dir, error)) throw UsageError("-d " + options.output_dir + ": not a directory");
+        if (fs::exists(options.output_dir, error) && !fs::is_directory(options.output_dir, error)) {
+            throw UsageError("-d " + options.output_dir + ": not a directory");
+        }
+        fs::create_directories(options.output_dir, error);
+        if (error) throw UsageError("-d " + options.output_dir + ": " + error.message());
     }
     std::vector<OutputTarget> targets;
     std::map<std::string, std::string> writers;  // output, the input that writes it

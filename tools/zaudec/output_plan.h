@@ -14,8 +14,9 @@ struct OutputTarget {
     bool to_stdout = false;
 };
 
-// One target per input, in input order. Throws UsageError when two inputs would write the same
-// file, when an output would replace its input, or when the -d directory does not exist.
+// One target per input, in input order; makes the -d directory (and its parents) when it is
+// missing. Throws UsageError when two inputs would write the same file, when an output would
+// replace its input, or when the -d directory cannot be made.
 std::vector<OutputTarget> plan_outputs(const Options& options);
 
 }  // namespace zaudec

@@ -1,11 +1,12 @@
-// Writing the output: 16-bit PCM through libsndfile (WAV, FLAC, AIFF, raw little-endian), or
-// the compressed frames as they are.
+// Writing the output: 16-bit PCM as WAV (RF64 once past 4 GiB) or raw little-endian, or through
+// libsndfile as FLAC and AIFF; or the compressed frames as they are.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
+#include <memory>
 
 #include "options.h"
 
@@ -13,9 +14,11 @@ typedef struct sf_private_tag SNDFILE;
 
 namespace zaudec {
 
+class Pcm16Writer;
+
 class PcmWriter {
 public:
-    PcmWriter(OutputFormat format, int fd) : format_(format), fd_(fd) {}
+    PcmWriter(OutputFormat format, int fd);
     ~PcmWriter();
     PcmWriter(const PcmWriter&) = delete;
     PcmWriter& operator=(const PcmWriter&) = delete;
@@ -25,7 +28,7 @@ public:
     void set_strings(std::vector<std::pair<int, std::string>> strings) { strings_ = std::move(strings); }
     // Starts the output with its rate and channel count. Throws DecodeError.
     void open(int32_t sampling_rate, int32_t channels);
-    bool is_open() const { return file_ != nullptr; }
+    bool is_open() const { return file_ != nullptr || direct_ != nullptr; }
     int32_t channels() const { return channels_; }
     int32_t sampling_rate() const { return sampling_rate_; }
     // frames samples per channel, interleaved. Throws DecodeError.
@@ -37,9 +40,11 @@ private:
     OutputFormat format_;
     int fd_;
     SNDFILE* file_ = nullptr;
+    std::unique_ptr<Pcm16Writer> direct_;  // WAV and raw
     int32_t channels_ = 0;
     int32_t sampling_rate_ = 0;
     std::vector<std::pair<int, std::string>> strings_;
+    uint64_t aiff_bytes_ = 0;  // audio written so far
 };
 
 // Writes bytes to a descriptor. Throws DecodeError.

@@ -1,20 +1,16 @@
 #include "stream_report.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 
+#include "info_json.h"
 #include "input_stream.h"
-#include "sample_window.h"
 #include "source_tags.h"
+#include "stream_facts.h"
 
 namespace zaudec {
 
 namespace {
-
-const char* const kModes[4] = {"stereo", "joint stereo", "dual channel", "single channel"};
-const char* const kLayers[4] = {"?", "III", "II", "I"};
-const char* const kVersions[3] = {"MPEG-1", "MPEG-2", "MPEG-2.5"};
 
 std::string line(const char* key, const std::string& value) { return std::string("  ") + key + ": " + value + "\n"; }
 
@@ -66,61 +62,51 @@ std::string tag_lines(ZauSource* source) {
 
 }  // namespace
 
-// Walks the compressed frames (no decoding) to count them and their bits.
 std::string info_report(const std::string& path, const Options& options) {
-    InputStream input(path, options.stream_id);
-    AudioStreamInfo2 first{};
-    int64_t frames = 0, bytes = 0;
-    int32_t low = 0, high = 0;
-    while (AudioFrame* frame = input.next(zauGetNextAudioFrameBin)) {
-        if (frames++ == 0) zauGetAudioStreamInfo2(input.stream(), &first);
-        bytes += frame->sample_count;
-        low = low == 0 ? frame->bitrate : std::min(low, frame->bitrate);
-        high = std::max(high, frame->bitrate);
-    }
-    if (frames == 0) throw DecodeError("no MPEG audio frame found");
-
-    ZauSourceEncoderInfo encoder{};
-    const bool has_info_frame = zausource_encoder_info(input.source(), &encoder) == 0 && encoder.info_frame;
-    const int64_t audio_frames = frames - (has_info_frame ? 1 : 0);
-    const int32_t spf = frame_samples(first);
-    int64_t samples = static_cast<int64_t>(frames) * spf;
-    const SampleWindow window = options.gapless ? gapless_window(encoder) : SampleWindow{};
-    if (has_info_frame && options.gapless) samples = std::min(samples, window.end) - std::min(samples, window.begin);
-    const double duration = static_cast<double>(samples) / first.sampling_rate;
-    const double average = static_cast<double>(bytes) * 8.0 / (static_cast<double>(frames) * spf / first.sampling_rate);
-
+    const StreamFacts facts = stream_facts(path, options.stream_id, options.gapless);
+    const std::string format = std::string(version_name(facts.version)) + " Layer " + layer_name(facts.layer);
+    const int32_t low = facts.lowest_bit_rate, high = facts.highest_bit_rate;
     std::string report = path + "\n";
-    report += line("container", zausource_format_name(input.source()));
-    report += line("stream", hex_id(input.stream_id()));
-    report += line("format", std::string(kVersions[std::min(first.version, 2)]) + " Layer " + kLayers[first.layer & 3]);
-    report += line("version", kVersions[std::min(first.version, 2)]);
-    report += line("layer", kLayers[first.layer & 3]);
-    report += line("sampling rate", std::to_string(first.sampling_rate) + " Hz");
-    report += line("channels", std::to_string(first.channels) + " (" + kModes[first.mode & 3] + ")");
+    report += line("container", facts.container);
+    report += line("stream", hex_id(facts.stream_id));
+    report += line("format", format);
+    report += line("version", version_name(facts.version));
+    report += line("layer", layer_name(facts.layer));
+    report += line("sampling rate", std::to_string(facts.sampling_rate) + " Hz");
+    report += line("channels", std::to_string(facts.channels) + " (" + mode_name(facts.mode) + ")");
     report += line("bit rate", low == high ? std::to_string(high / 1000) + " kbit/s"
-                                           : format_text("%.0f kbit/s average", average / 1000) + " (" +
+                                           : format_text("%.0f kbit/s average", facts.average_bit_rate / 1000) + " (" +
                                                  std::to_string(low / 1000) + " to " + std::to_string(high / 1000) + ")");
-    report += line("duration", format_text("%.3f s", duration) + " (" + std::to_string(samples) + " samples" +
-                                   (has_info_frame && options.gapless ? ", gapless" : "") + ")");
-    report += line("frames", std::to_string(audio_frames));
-    ZauSourceFrameScan scan{};
-    if (zausource_scan_frames(input.source(), &scan) == 0 && scan.truncated) {
-        report += line("damage", "truncated: the data ends inside a frame");
-    }
+    report += line("duration", format_text("%.3f s", facts.duration) + " (" + std::to_string(facts.samples) + " samples" +
+                                   (facts.gapless ? ", gapless" : "") + ")");
+    report += line("frames", std::to_string(facts.frames));
+    if (facts.truncated) report += line("damage", "truncated: the data ends inside a frame");
+    const InputStream input(path, options.stream_id);
     report += info_frame_lines(input.source());
     report += tag_lines(input.source());
     return report;
 }
 
-std::string stream_list_report(const std::string& path) {
+std::string info_report_json(const std::string& path, const Options& options) {
+    return info_json(path, stream_facts(path, options.stream_id, options.gapless));
+}
+
+// The durations of the MPEG audio streams are those of --info; libavformat's estimate only for
+// the other audio.
+std::string stream_list_report(const std::string& path, const Options& options) {
     InputStream input(path, std::nullopt);
     std::string report = path + ": " + zausource_format_name(input.source()) + "\n";
     for (const ZauSourceStreamInfo& s : input.all_streams()) {
+        const bool mpeg = s.type == ZAU_STREAM_TYPE_AUDIO;
+        double duration = s.duration;
+        try {
+            if (mpeg) duration = stream_facts(path, s.stream_id, options.gapless).duration;
+        } catch (const DecodeError&) {
+            // A stream the decoder refuses (MPEG-2.5) keeps the estimate.
+        }
         char text[160];
         std::snprintf(text, sizeof text, "  %-6s %-11s %-5s %6d Hz  %d ch  %4d kbit/s  %.3f s\n", hex_id(s.stream_id).c_str(),
-                      s.type == ZAU_STREAM_TYPE_AUDIO ? "MPEG audio" : "other audio", s.codec, s.sampling_rate, s.channels,
-                      s.bit_rate / 1000, s.duration);
+                      mpeg ? "MPEG audio" : "other audio", s.codec, s.sampling_rate, s.channels, s.bit_rate / 1000, duration);
         report += text;
     }
     return report;

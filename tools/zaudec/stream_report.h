@@ -9,6 +9,8 @@ namespace zaudec {
 
 // The report of one input. Throws DecodeError.
 std::string info_report(const std::string& path, const Options& options);
-std::string stream_list_report(const std::string& path);
+// The --info report as a JSON object.
+std::string info_report_json(const std::string& path, const Options& options);
+std::string stream_list_report(const std::string& path, const Options& options);
 
 }  // namespace zaudec
