@@ -29,6 +29,8 @@ if(ZAU_NATIVE_EXTRAS)
         target_link_libraries(zausource PUBLIC PkgConfig::TAGLIB)
         list(APPEND ZAU_SOURCE_PKGCONFIG_REQUIRES taglib)
         set(ZAU_HAVE_TAG_READER ON)
+    else()
+        message(STATUS "TagLib (libtag1-dev) not found: the sources name the tags they find but do not read them")
     endif()
 endif()
 

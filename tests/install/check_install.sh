@@ -49,7 +49,8 @@ check_host() {
 }
 
 # pkg-config. A static link names the archives themselves (beside them lie the shared library
-# and its link), and takes every other library from Libs and Libs.private.
+# and its link), and takes every other library from Libs and Libs.private. The prefix's files
+# come first; the system's (TagLib's, for one) are found after them.
 export PKG_CONFIG_PATH=$libdir/pkgconfig
 [ "$(pkg-config --modversion zauam6)" = "$(pkg-config --modversion zausource)" ] || fail "the .pc versions differ"
 read -r -a cflags <<<"$(pkg-config --cflags zausource)"
