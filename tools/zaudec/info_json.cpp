@@ -27,6 +27,8 @@ std::string info_json(const std::string& path, const StreamFacts& facts) {
         .add("samples", facts.samples)
         .add("gapless", facts.gapless)
         .add("frames", facts.frames)
+        .add("tracks", facts.tracks)
+        .add("damaged_regions", facts.damaged)
         .add("truncated", facts.truncated);
     if (facts.has_info_frame) {
         JsonObject encoder(kIndent + 2);

@@ -24,7 +24,10 @@ struct StreamFacts {
     int64_t samples = 0;  // per channel, after gapless trimming
     double duration = 0;  // seconds
     bool gapless = false; // the encoder's delay and padding were dropped
-    int64_t frames = 0;   // audio frames (the info frame not counted)
+    int64_t frames = 0;   // audio frames (the info frames not counted)
+    int32_t tracks = 1;   // elementary streams: info frames after audio and changes of format start tracks
+    int32_t damaged = 0;  // damaged regions the walk over every frame met
+    int64_t frames_lost = 0;  // the frames they held, estimated
     bool truncated = false;
     bool has_info_frame = false;
     std::string encoder;  // the info frame's encoder ("Xing" when it names none)
