@@ -4,6 +4,8 @@
 
 #ifdef ZAU_HAVE_SOXR
 #include <soxr.h>
+
+#include "source/lazy_library.h"
 #endif
 
 namespace zau {
@@ -14,10 +16,36 @@ constexpr int32_t kMaxRate = 192000;
 
 #ifdef ZAU_HAVE_SOXR
 
+// libsoxr, loaded by the first band-limited conversion rather than linked, so that programs that
+// never convert do not load it (nor the OpenMP runtime it pulls in).
+struct Soxr {
+    decltype(&soxr_create) create;
+    decltype(&soxr_process) process;
+    decltype(&soxr_delete) destroy;
+    decltype(&soxr_io_spec) io_spec;
+    decltype(&soxr_quality_spec) quality_spec;
+    decltype(&soxr_runtime_spec) runtime_spec;
+};
+
+// Null when the library or one of its functions is missing.
+const Soxr* soxr_library() {
+    static const LazyLibrary library(ZAU_SOXR_SONAME);
+    static const Soxr functions = {library.function<decltype(soxr_create)>("soxr_create"),
+                                   library.function<decltype(soxr_process)>("soxr_process"),
+                                   library.function<decltype(soxr_delete)>("soxr_delete"),
+                                   library.function<decltype(soxr_io_spec)>("soxr_io_spec"),
+                                   library.function<decltype(soxr_quality_spec)>("soxr_quality_spec"),
+                                   library.function<decltype(soxr_runtime_spec)>("soxr_runtime_spec")};
+    const bool complete = functions.create && functions.process && functions.destroy && functions.io_spec &&
+                          functions.quality_spec && functions.runtime_spec;
+    return complete ? &functions : nullptr;
+}
+
 class SoxrConverter final : public RateConverter {
 public:
-    SoxrConverter(soxr_t soxr, double ratio, int32_t channels) : soxr_(soxr), ratio_(ratio), channels_(channels) {}
-    ~SoxrConverter() override { soxr_delete(soxr_); }
+    SoxrConverter(const Soxr& library, soxr_t soxr, double ratio, int32_t channels)
+        : library_(library), soxr_(soxr), ratio_(ratio), channels_(channels) {}
+    ~SoxrConverter() override { library_.destroy(soxr_); }
     SoxrConverter(const SoxrConverter&) = delete;
     SoxrConverter& operator=(const SoxrConverter&) = delete;
 
@@ -34,13 +62,14 @@ private:
             out->resize(at + room * static_cast<size_t>(channels_));
             size_t used = 0, made = 0;
             const int16_t* in = samples ? samples + taken * static_cast<size_t>(channels_) : nullptr;
-            soxr_process(soxr_, in, samples ? static_cast<size_t>(count) - taken : 0, &used, out->data() + at, room, &made);
+            library_.process(soxr_, in, samples ? static_cast<size_t>(count) - taken : 0, &used, out->data() + at, room, &made);
             out->resize(at + made * static_cast<size_t>(channels_));
             taken += used;
             if (samples ? taken >= static_cast<size_t>(count) && made < room : made == 0) return;
         }
     }
 
+    const Soxr& library_;
     soxr_t soxr_;
     double ratio_;
     int32_t channels_;
@@ -85,18 +114,20 @@ std::unique_ptr<RateConverter> make_rate_converter(int32_t from_rate, int32_t to
     if (from_rate < 1 || from_rate > kMaxRate || to_rate < 1 || to_rate > kMaxRate || channels < 1 || channels > 2) return nullptr;
 #ifdef ZAU_HAVE_SOXR
     if (band_limited) {
+        const Soxr* library = soxr_library();
+        if (!library) return nullptr;
         // Without dither and on one thread, so that the same input always gives the same output.
-        soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
+        soxr_io_spec_t io = library->io_spec(SOXR_INT16_I, SOXR_INT16_I);
         io.flags |= SOXR_NO_DITHER;
-        const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, SOXR_LINEAR_PHASE);
-        const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
+        const soxr_quality_spec_t quality = library->quality_spec(SOXR_HQ, SOXR_LINEAR_PHASE);
+        const soxr_runtime_spec_t runtime = library->runtime_spec(1);
         soxr_error_t error = nullptr;
-        soxr_t soxr = soxr_create(from_rate, to_rate, static_cast<unsigned>(channels), &error, &io, &quality, &runtime);
+        soxr_t soxr = library->create(from_rate, to_rate, static_cast<unsigned>(channels), &error, &io, &quality, &runtime);
         if (error || !soxr) return nullptr;
         try {
-            return std::make_unique<SoxrConverter>(soxr, static_cast<double>(to_rate) / from_rate, channels);
+            return std::make_unique<SoxrConverter>(*library, soxr, static_cast<double>(to_rate) / from_rate, channels);
         } catch (...) {
-            soxr_delete(soxr);
+            library->destroy(soxr);
             throw;
         }
     }

@@ -3,12 +3,12 @@
 // So --help, --info and --list-streams never load it nor the codec libraries it pulls in.
 #include <sndfile.h>
 
-#include "lazy_library.h"
+#include "source/lazy_library.h"
 
 namespace {
 
-const zaudec::LazyLibrary& libsndfile() {
-    static const zaudec::LazyLibrary library(ZAUDEC_SNDFILE_SONAME);
+const zau::LazyLibrary& libsndfile() {
+    static const zau::LazyLibrary library(ZAUDEC_SNDFILE_SONAME);
     return library;
 }
 

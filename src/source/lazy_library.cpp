@@ -1,8 +1,8 @@
-#include "lazy_library.h"
+#include "source/lazy_library.h"
 
 #include <dlfcn.h>
 
-namespace zaudec {
+namespace zau {
 
 LazyLibrary::LazyLibrary(const char* soname) : handle_(dlopen(soname, RTLD_NOW | RTLD_LOCAL)) {
     if (!handle_) failure_ = std::string("cannot load ") + soname + ": " + dlerror();
@@ -10,4 +10,4 @@ LazyLibrary::LazyLibrary(const char* soname) : handle_(dlopen(soname, RTLD_NOW |
 
 void* LazyLibrary::symbol(const char* name) const { return handle_ ? dlsym(handle_, name) : nullptr; }
 
-}  // namespace zaudec
+}  // namespace zau

@@ -1,11 +1,11 @@
-// A shared library that zaudec loads on first use instead of linking it, so that start-up
-// (--help, --info) does not pay for it. Found by its soname, as the dynamic loader finds any
-// library the program links.
+// A shared library loaded on first use instead of linked, so that a program's start-up does not
+// pay for it (zaudec's --help and --info; a host that never converts rates). Found by its
+// soname, as the dynamic loader finds any library the program links. Not on Windows.
 #pragma once
 
 #include <string>
 
-namespace zaudec {
+namespace zau {
 
 class LazyLibrary {
 public:
@@ -29,4 +29,4 @@ private:
     std::string failure_;
 };
 
-}  // namespace zaudec
+}  // namespace zau
