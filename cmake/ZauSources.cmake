@@ -1,7 +1,8 @@
 # zausource: AudioSource implementations for hosts. The memory and file sources need nothing
-# but the standard library; the container source needs libavformat (native builds only).
+# but the standard library; the container source needs libavformat, and reading the contents of
+# tags needs TagLib (native builds only).
 file(GLOB ZAU_SOURCE_PLAIN CONFIGURE_DEPENDS src/source/*.cpp)
-list(FILTER ZAU_SOURCE_PLAIN EXCLUDE REGEX "/container_[^/]*\\.cpp$")
+list(FILTER ZAU_SOURCE_PLAIN EXCLUDE REGEX "/(container|taglib)_[^/]*\\.cpp$")
 add_library(zausource STATIC ${ZAU_SOURCE_PLAIN})
 target_include_directories(zausource PUBLIC include PRIVATE src)
 target_compile_definitions(zausource PUBLIC ZAU_STATIC PRIVATE _FILE_OFFSET_BITS=64)
@@ -19,5 +20,13 @@ if(ZAU_NATIVE_EXTRAS)
         target_link_libraries(zausource PUBLIC PkgConfig::LIBAV)
         target_compile_definitions(zausource PUBLIC ZAU_HAVE_CONTAINER_SOURCE)
         set(ZAU_HAVE_CONTAINER_SOURCE ON)
+    endif()
+    if(PkgConfig_FOUND)
+        pkg_check_modules(TAGLIB IMPORTED_TARGET taglib)
+    endif()
+    if(TAGLIB_FOUND)
+        target_sources(zausource PRIVATE src/source/taglib_tag_reader.cpp)
+        target_link_libraries(zausource PUBLIC PkgConfig::TAGLIB)
+        target_compile_definitions(zausource PRIVATE ZAU_HAVE_TAG_READER)
     endif()
 endif()

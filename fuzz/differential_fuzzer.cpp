@@ -21,13 +21,13 @@
 namespace {
 
 void describe(const zau_test::StreamDescription& description, const zau_test::DecoderComparison& c) {
-    const zau_test::HeaderFields& h = description.frames.front().header;
+    const zau_test::FrameSpec& h = description.frames.front().header;
     std::fprintf(stderr,
                  "stream: layer %d, %s, %d Hz, mode %d, crc %d, %zu frames, rule broken: %s\n"
                  "zauam6: %d frames, %d channels, %zu values, end %d; libmpg123: %d channels, %zu values\n"
                  "difference: rms %.3f, max %d over %zu values\n",
-                 h.layer, h.id ? "MPEG-1" : "LSF", zau_test::sampling_rate_of(h), h.mode, h.crc ? 1 : 0,
-                 description.frames.size(), zau_test::violation_name(description.violation), c.frames, c.channels,
+                 zau::layer_number(h.layer), h.mpeg1() ? "MPEG-1" : "LSF", zau_test::frame_sampling_rate(h), h.mode,
+                 h.crc() ? 1 : 0, description.frames.size(), zau_test::violation_name(description.violation), c.frames, c.channels,
                  c.ours.size(), c.end_code, c.theirs.channels, c.theirs.pcm.size(), c.difference.rms,
                  c.difference.max_abs, c.difference.compared);
 }

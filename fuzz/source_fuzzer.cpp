@@ -1,6 +1,7 @@
 // The input as a file for the host-side sources: after a byte of choices, the rest is written
 // to an in-memory file and opened with zausource_open (or held by the memory source). The
-// file source strips the ID3v2, ID3v1 and APEv2 tags, reads the Xing/Info frame, and on request
+// file source strips the ID3v2, ID3v1 and APEv2 tags (and so does a second memory source, which
+// is only described), reads them and the Xing/Info or VBRI frame, and on request
 // walks every frame header; then the stream decodes to the end, is positioned by time (through
 // the frame index or the info frame's table of contents) and decodes to the end again.
 // Checked beyond the sanitizers: failures carry a code and a terminated message, the queries
@@ -68,6 +69,29 @@ void describe(ZauSource* source, bool scan) {
     ZAU_FUZZ_REQUIRE(info_result == 0 || info_result == ZAU_ERR_NOT_OFFERED, "encoder info");
     if (info_result == 0) {
         ZAU_FUZZ_REQUIRE(std::memchr(encoder.encoder, 0, sizeof encoder.encoder) != nullptr, "encoder name");
+    }
+    ZauSourceInfoFrame frame;
+    const int32_t frame_result = zausource_info_frame(source, &frame);
+    ZAU_FUZZ_REQUIRE(frame_result == 0 || frame_result == ZAU_ERR_NOT_OFFERED || frame_result == ZAU_ERR_FAILURE,
+                     "info frame");
+    if (frame_result == 0) {
+        ZAU_FUZZ_REQUIRE(frame.kind >= ZAUSOURCE_INFO_NONE && frame.kind <= ZAUSOURCE_INFO_VBRI, "info frame kind");
+        ZAU_FUZZ_REQUIRE(std::memchr(frame.encoder, 0, sizeof frame.encoder) != nullptr, "info frame encoder");
+    }
+    ZauSourceTags tags;
+    const int32_t tags_result = zausource_tags(source, &tags);
+    ZAU_FUZZ_REQUIRE(tags_result == 0 || tags_result == ZAU_ERR_FAILURE, "tags");
+    if (tags_result == 0) {
+        ZAU_FUZZ_REQUIRE(tags.count >= 0 && tags.count <= ZAUSOURCE_MAX_TAG_ENTRIES, "tag count");
+        for (int32_t i = 0; i <= tags.count; ++i) {
+            ZauSourceTag tag;
+            const int32_t result = zausource_tag(source, i, &tag);
+            ZAU_FUZZ_REQUIRE(result == (i < tags.count ? 0 : ZAU_ERR_INVALID_ARGUMENT), "tag entry");
+            if (result == 0) {
+                ZAU_FUZZ_REQUIRE(std::memchr(tag.key, 0, sizeof tag.key) && std::memchr(tag.value, 0, sizeof tag.value),
+                                 "terminated tag");
+            }
+        }
     }
     if (scan) {
         ZauSourceFrameScan frames;
@@ -158,6 +182,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ZauSource* source = zausource_memory_open(file_bytes, file_size, 0);
         ZAU_FUZZ_REQUIRE(source != nullptr, "memory source");
         decode(source, file_size, choices);
+        zausource_close(source);
+        // The same bytes without their tags, described only.
+        source = zausource_memory_open(file_bytes, file_size, ZAUSOURCE_MEMORY_STRIP_TAGS);
+        ZAU_FUZZ_REQUIRE(source != nullptr, "memory source without tags");
+        describe(source, choices.scan);
         zausource_close(source);
         return 0;
     }

@@ -6,7 +6,8 @@
  * serves one stream at a time, on one thread at a time.
  *
  * Three kinds:
- * - memory: a copy of an elementary MPEG audio stream in memory;
+ * - memory: a copy of an elementary MPEG audio stream in memory: every byte, or with
+ *   ZAUSOURCE_MEMORY_STRIP_TAGS the audio between the tags as the file source delivers it;
  * - file: an elementary MPEG audio file; it delivers the audio bytes only, without the ID3v2
  *   tags at the start and the ID3v1, APEv2 and appended ID3v2 tags at the end;
  * - container (native builds with libavformat): the MPEG audio streams of a program stream,
@@ -15,8 +16,8 @@
  * Elementary sources (memory, file): one stream, id 0x1C0. A RatePosition and an AbsPosition
  * hold the byte offset in the audio data as a little-endian 64-bit integer (the AbsPosition's
  * last 4 bytes are zero). Time positions come from an exact frame index once
- * zausource_scan_frames has built one; before that, for a file with a Xing/Info table of
- * contents, from that table; otherwise from the bit rate that the library sets as property 12
+ * zausource_scan_frames has built one; before that, for a file with a Xing/Info or VBRI
+ * table of contents, from that table; otherwise from the bit rate that the library sets as property 12
  * (a file source falls back to the bit rate of its first frame while that property is 0).
  * After every repositioning a file source stores the time of the new position with the first
  * bytes it delivers, so that frame times continue from there; the memory source stores none.
@@ -78,7 +79,8 @@ typedef struct ZauSourceStreamInfo {
     char codec[32];         /* short codec name, e.g. "mp2" */
 } ZauSourceStreamInfo;
 
-/* The encoder's Xing/Info frame at the start of an elementary Layer III stream. */
+/* The encoder's info frame (Xing/Info or VBRI) at the start of an elementary Layer III stream;
+   delay and padding come from LAME's extension of Xing/Info only. */
 typedef struct ZauSourceEncoderInfo {
     int32_t info_frame;        /* 1 when the first frame is an info frame (it carries no audio) */
     int32_t frames;            /* audio frames after it, as the info frame counts them; 0 unknown */
@@ -98,9 +100,14 @@ typedef struct ZauSourceFrameScan {
     int32_t reserved;
 } ZauSourceFrameScan;
 
+/* A flag of zausource_memory_open's chunk_size: deliver only the audio between the tags, as
+   the file source does (without it the memory source delivers every byte). */
+enum { ZAUSOURCE_MEMORY_STRIP_TAGS = 0x40000000 };
+
 /* A source over a copy of size bytes at data, delivered in reads of at most chunk_size bytes
-   (0 takes the default 32768; larger values are limited to 32768). One elementary stream,
-   id 0x1C0. Null when memory is exhausted. */
+   (0 takes the default 32768; larger values are limited to 32768). A chunk_size of 0 or more
+   may carry ZAUSOURCE_MEMORY_STRIP_TAGS. One elementary stream, id 0x1C0. Null when memory is
+   exhausted. */
 ZauSource *zausource_memory_open(const void *data, size_t size, int32_t chunk_size);
 
 /* A source over an elementary MPEG audio file, whatever its name. Null on failure, with the
@@ -139,6 +146,70 @@ void zausource_progress(const ZauSource *source, int64_t *position, int64_t *siz
 /* The encoder info frame of an elementary stream: 0 with info->info_frame 1 when there is one,
    0 with info->info_frame 0 when there is none; -3 for containers, -7 for null. */
 int32_t zausource_encoder_info(ZauSource *source, ZauSourceEncoderInfo *info);
+
+/* The info frame in full, in any of its forms: LAME's Xing/Info (with its extension) or
+   Fraunhofer's VBRI. */
+enum { ZAUSOURCE_INFO_NONE = 0, ZAUSOURCE_INFO_XING = 1, ZAUSOURCE_INFO_INFO = 2, ZAUSOURCE_INFO_VBRI = 3 };
+
+typedef struct ZauSourceInfoFrame {
+    int32_t kind;              /* ZAUSOURCE_INFO_* */
+    int32_t frames;            /* audio frames after the info frame; 0 unknown */
+    int64_t bytes;             /* bytes from the info frame on; 0 unknown */
+    int32_t has_toc;           /* 1 when its table of contents places times */
+    int32_t toc_entries;       /* VBRI: entries of its table */
+    int32_t frames_per_entry;  /* VBRI: frames per entry */
+    int32_t vbri_version;
+    int32_t vbri_delay;        /* VBRI's delay field, as it stands */
+    int32_t has_lame_tag;      /* 1 when LAME's extension follows the Xing/Info fields */
+    int32_t encoder_delay;     /* LAME's extension: samples before the audio; -1 unknown */
+    int32_t encoder_padding;   /* and after it; -1 unknown */
+    int32_t has_track_gain;    /* LAME's extension: ReplayGain of the track (radio) */
+    int32_t has_album_gain;    /* and of the album (audiophile) */
+    double track_gain_db;
+    double album_gain_db;
+    double peak;               /* peak amplitude, 1.0 full scale; 0 when not measured */
+    char encoder[12];          /* LAME's encoder string, e.g. "LAME3.100"; empty when none */
+} ZauSourceInfoFrame;
+
+/* 0 with info->kind ZAUSOURCE_INFO_NONE when the stream has no info frame; -3 for containers,
+   -7 for null, -1 when reading fails. */
+int32_t zausource_info_frame(ZauSource *source, ZauSourceInfoFrame *info);
+
+/* The metadata tags. Elementary sources: the ID3v2 tags at the start and the APE, ID3v1 and
+   appended ID3v2 tags at the end, merged (ID3v2 first, then APE, then ID3v1: a key that an
+   earlier tag gives is not taken from a later one); their contents need a build with TagLib
+   (zausource_tags says whether this one has it). Containers: libavformat's metadata of the
+   container. Keys are TagLib's property names in capitals: "TITLE", "ARTIST", "ALBUM",
+   "TRACKNUMBER", "DATE", "COMMENT", "GENRE" and others; a key with several values has one
+   entry each. The strings belong to the caller's records: nothing to free. */
+enum {
+    ZAUSOURCE_TAG_ID3V1 = 1,
+    ZAUSOURCE_TAG_ID3V2 = 2,
+    ZAUSOURCE_TAG_APEV1 = 4,
+    ZAUSOURCE_TAG_APEV2 = 8,
+    ZAUSOURCE_TAG_CONTAINER = 16
+};
+enum { ZAUSOURCE_TAG_KEY_BYTES = 48, ZAUSOURCE_TAG_VALUE_BYTES = 1024, ZAUSOURCE_MAX_TAG_ENTRIES = 128 };
+
+typedef struct ZauSourceTags {
+    int32_t count;          /* entries, at most ZAUSOURCE_MAX_TAG_ENTRIES */
+    int32_t kinds;          /* ZAUSOURCE_TAG_* bits of the tags found */
+    int32_t id3v2_version;  /* major version of the first ID3v2 tag (2, 3 or 4); 0 for none */
+    int32_t readable;       /* 1 when the contents were read, 0 when the tags were only found */
+} ZauSourceTags;
+
+typedef struct ZauSourceTag {
+    char key[ZAUSOURCE_TAG_KEY_BYTES];      /* ASCII, zero-terminated */
+    char value[ZAUSOURCE_TAG_VALUE_BYTES];  /* UTF-8, zero-terminated; a longer value is cut
+                                               at a character boundary */
+} ZauSourceTag;
+
+/* Reads the tags (once; later calls answer from memory). 0, -7 for null, -1 when reading
+   fails. */
+int32_t zausource_tags(ZauSource *source, ZauSourceTags *tags);
+
+/* Entry index (0 to count - 1) of the tags: 0, or -7 for an index out of range or null. */
+int32_t zausource_tag(ZauSource *source, int32_t index, ZauSourceTag *tag);
 
 /* Walks the frame headers of an elementary stream once (without moving the read position) and
    keeps the frame index, which makes later time positions exact to the frame. 0 and the

@@ -6,7 +6,7 @@ packages=(
     libgtest-dev googletest
     libmpg123-dev libmad0-dev
     libavformat-dev libavcodec-dev libavutil-dev
-    libsndfile1-dev libcli11-dev libsoxr-dev help2man python3
+    libsndfile1-dev libcli11-dev libtag1-dev libsoxr-dev help2man python3
     gcc-multilib g++-multilib
     clang libfuzzer-14-dev libclang-rt-14-dev
 )

@@ -237,12 +237,6 @@ INSTANTIATE_TEST_SUITE_P(Streams, CallbackWrites,
                                            StreamCase{"layer2/dual_44k_96_crc.mp2", false},
                                            StreamCase{"sources/vbr.mp3", false}, StreamCase{"l1-fl2.bit", true},
                                            StreamCase{"l3-si_block.bit", true}, StreamCase{"M2L3_compl24.bit", true}),
-                         [](const ::testing::TestParamInfo<StreamCase>& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name) {
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             }
-                             return name;
-                         });
+                         [](const ::testing::TestParamInfo<StreamCase>& info) { return test_name_of(info.param.name); });
 
 }  // namespace

@@ -103,13 +103,8 @@ TEST_P(Conformance, MatchesReference) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, Conformance, ::testing::ValuesIn(read_expectations()), [](const auto& info) {
-    std::string name = info.param.stream;
-    for (char& c : name) {
-        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-    }
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Streams, Conformance, ::testing::ValuesIn(read_expectations()),
+                         [](const auto& info) { return test_name_of(info.param.stream); });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Conformance);
 
 }  // namespace

@@ -262,13 +262,8 @@ TEST_P(ConversionRefusal, ChangesNothing) {
     EXPECT_TRUE(std::equal(input.begin(), input.end(), frame->pcm));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ConversionRefusal, ::testing::ValuesIn(kRefusals), [](const auto& info) {
-    std::string name = info.param.name;
-    for (char& c : name) {
-        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-    }
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, ConversionRefusal, ::testing::ValuesIn(kRefusals),
+                         [](const auto& info) { return test_name_of(info.param.name); });
 
 // Only the stream's own frame is converted; another record is refused and left alone.
 TEST(Conversion, AnotherFrameRecordIsRefused) {

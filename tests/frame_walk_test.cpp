@@ -8,13 +8,7 @@ using namespace zau_test;
 
 namespace {
 
-const char* const kStreams[] = {
-    "l1-fl1", "l1-fl2", "l1-fl3", "l1-fl4", "l1-fl5", "l1-fl6", "l2-fl10", "l2-fl11", "l2-fl12", "l2-fl13",
-    "l2-test32", "l3-compl", "l3-he_48khz", "l3-hecommon", "l3-si", "l3-si_block", "l3-si_huff",
-    "l3-sin1k0db", "l3-test45", "M2L3_compl24", "M2L3_bitrate_22_all",
-};
-
-class ConformanceWalk : public ::testing::TestWithParam<const char*> {};
+class ConformanceWalk : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ConformanceWalk, AcceptsEveryCompleteFrameAndReportsTheFormat) {
     const std::string dir = vectors_dir();
@@ -56,14 +50,8 @@ TEST_P(ConformanceWalk, FrameCountDoesNotDependOnReadSize) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, ConformanceWalk, ::testing::ValuesIn(kStreams),
-                         [](const auto& info) {
-                             std::string name = info.param;
-                             for (char& c : name) {
-                                 if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-                             }
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Streams, ConformanceWalk, ::testing::ValuesIn(conformance_streams()),
+                         [](const auto& info) { return test_name_of(info.param); });
 
 TEST(FreeFormat, StreamYieldsNoFrame) {
     const std::string dir = vectors_dir();

@@ -106,27 +106,27 @@ protected:
 
 TEST_F(Bits, WholeWordAndExactRemainder) {
     EXPECT_EQ(bits_get(reader, 32), 0x12345678u);
-    EXPECT_EQ(reader->bit_index, 31);
-    EXPECT_EQ(reader->word_pos, reader->word_buffer + 1);
+    EXPECT_EQ(bits_consumed(reader), 32);
     EXPECT_EQ(bits_get(reader, 4), 0x9u);
     EXPECT_EQ(bits_get(reader, 28), 0xABCDEF0u);
-    EXPECT_EQ(reader->bit_index, 31);
     EXPECT_EQ(bits_consumed(reader), 64);
 }
 
 TEST_F(Bits, ReadAcrossWords) {
     EXPECT_EQ(bits_get(reader, 28), 0x1234567u);
     EXPECT_EQ(bits_consumed(reader), 28);
-    EXPECT_EQ(reader->bit_index, 3);
     EXPECT_EQ(bits_get(reader, 8), 0x89u);
-    EXPECT_EQ(reader->bit_index, 27);
+    EXPECT_EQ(bits_consumed(reader), 36);
     EXPECT_EQ(bits_get(reader, 0), 0u);
+    EXPECT_EQ(bits_consumed(reader), 36);
 }
 
-TEST_F(Bits, ReadsNeverLeaveTheBuffer) {
-    reader->word_pos = reader->word_buffer + kBitReaderWords - 1;
-    for (int i = 0; i < 100; ++i) bits_get(reader, 32);
-    EXPECT_EQ(reader->word_pos, reader->word_buffer + kBitReaderWords - 1);
+TEST_F(Bits, ReadsPastTheBufferGiveZeros) {
+    reader->word_buffer[kBitReaderWords - 1] = 0xCAFEF00Du;
+    reader->cursor.seek(reader->word_buffer, kBitReaderBits - 40);
+    EXPECT_EQ(bits_get(reader, 8), 0u);
+    EXPECT_EQ(bits_get(reader, 32), 0xCAFEF00Du);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(bits_get(reader, 32), 0u);
 }
 
 TEST(Payload, ConvertsWholeWordsToBigEndian) {

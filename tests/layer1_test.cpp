@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "api/audio_stream.h"
+#include "decoder/frame_header.h"
 #include "decoder/subband_output.h"
 #include "decoder/tables.h"
 #include "support/frame_writer.h"
@@ -17,13 +18,12 @@ using namespace zau_test;
 namespace {
 
 // 44100 Hz, 448000 bit/s: 484-byte frames.
-FrameFormat layer1_format(int mode, int mode_extension = 0) {
-    FrameFormat format;
-    format.layer = 3;
+// 448 kbit/s at 44100 Hz.
+FrameSpec layer1_format(int mode, int mode_extension = 0) {
+    FrameSpec format;
+    format.layer = zau::kLayerI;
     format.bitrate_index = 14;
-    format.bitrate = 448000;
     format.sampling_frequency = 0;
-    format.sampling_rate = 44100;
     format.mode = mode;
     format.mode_extension = mode_extension;
     return format;

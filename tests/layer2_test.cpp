@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "api/audio_stream.h"
+#include "decoder/frame_header.h"
 #include "decoder/layer2_tables.h"
 #include "support/frame_writer.h"
 #include "support/test_support.h"
@@ -78,20 +79,19 @@ TEST(Layer2Tables, EveryEntryMatchesItsQuantisationClass) {
     }
 }
 
-FrameFormat layer2_format(int bitrate_index, int bitrate, int mode, int mode_extension = 0) {
-    FrameFormat format;
-    format.layer = 2;
+// At 44100 Hz.
+FrameSpec layer2_format(int bitrate_index, int mode, int mode_extension = 0) {
+    FrameSpec format;
+    format.layer = zau::kLayerII;
     format.bitrate_index = bitrate_index;
-    format.bitrate = bitrate;
     format.sampling_frequency = 0;
-    format.sampling_rate = 44100;
     format.mode = mode;
     format.mode_extension = mode_extension;
     return format;
 }
 
 // Layout a (mono 64000 bit/s at 44100 Hz): allocation fields of 4, 3 and 2 bits.
-const FrameFormat kMono64 = layer2_format(4, 64000, 3);
+const FrameSpec kMono64 = layer2_format(4, 3);
 
 void put_layout_a_allocation(FrameWriter& w, const std::vector<int>& allocation) {
     for (int sb = 0; sb < 27; ++sb) {
@@ -169,7 +169,7 @@ TEST(Layer2, ScalefactorSelection) {
 }
 
 TEST(Layer2, JointStereoSharesCodesButNotScalefactors) {
-    FrameWriter w(layer2_format(8, 128000, 1, 0));  // layout a, bound 4
+    FrameWriter w(layer2_format(8, 1, 0));  // layout a, bound 4
     for (int sb = 0; sb < 4; ++sb) {
         w.put(sb == 0 ? 3 : 0, 4);
         w.put(sb == 0 ? 3 : 0, 4);
@@ -197,7 +197,7 @@ TEST(Layer2, JointStereoSharesCodesButNotScalefactors) {
 }
 
 TEST(Layer2, BoundIsClampedToTheLayoutsSblimit) {
-    FrameWriter w(layer2_format(6, 96000, 1, 3));  // 48000 bit/s per channel: layout c, bound 16
+    FrameWriter w(layer2_format(6, 1, 3));  // 48000 bit/s per channel: layout c, bound 16
     for (int sb = 0; sb < 8; ++sb) {
         w.put(sb == 7 ? 1 : 0, sb < 2 ? 4 : 3);  // channel 0
         w.put(0, sb < 2 ? 4 : 3);                // channel 1
@@ -220,17 +220,15 @@ TEST(Layer2, BoundIsClampedToTheLayoutsSblimit) {
 // leaving the reader's buffer (the sanitizer build checks the reads).
 TEST(Layer2, AllOnesPayloadDecodesInEveryLayout) {
     struct Case {
-        FrameFormat format;
+        FrameSpec format;
         int sblimit;
     };
-    FrameFormat lsf = layer2_format(14, 160000, 0);
-    lsf.id = 0;
+    FrameSpec lsf = layer2_format(14, 0);
+    lsf.version_id = zau::kMpeg2;
     lsf.sampling_frequency = 1;
-    lsf.sampling_rate = 24000;
-    FrameFormat d = layer2_format(6, 96000, 0);
+    FrameSpec d = layer2_format(6, 0);
     d.sampling_frequency = 2;
-    d.sampling_rate = 32000;
-    const Case cases[] = {{kMono64, 27}, {layer2_format(10, 192000, 0), 30}, {layer2_format(6, 96000, 1, 1), 8}, {d, 12}, {lsf, 30}};
+    const Case cases[] = {{kMono64, 27}, {layer2_format(10, 0), 30}, {layer2_format(6, 1, 1), 8}, {d, 12}, {lsf, 30}};
     for (const Case& c : cases) {
         FrameWriter w(c.format);
         std::vector<uint8_t> bytes = w.frame();
@@ -238,8 +236,9 @@ TEST(Layer2, AllOnesPayloadDecodesInEveryLayout) {
         const Decoded1 decoded = decode_one(bytes);
         ASSERT_NE(decoded.frame, nullptr);
         EXPECT_EQ(decoded.frame->sample_count, 1152);
-        const zau::AllocationLayout& layout = zau::select_allocation_layout(
-            c.format.id, c.format.bitrate, c.format.mode == 3 ? 1 : 2, c.format.sampling_rate);
+        const zau::AllocationLayout& layout =
+            zau::select_allocation_layout(c.format.version_id & 1, frame_bitrate(c.format),
+                                          zau::channels_of_mode(c.format.mode), frame_sampling_rate(c.format));
         ASSERT_EQ(layout.sblimit, c.sblimit);
         const int top_code = (1 << zau::class_nbal(*layout.classes[c.sblimit - 1])) - 1;
         EXPECT_EQ(decoded.memory->stream()->layer2.allocation[0][c.sblimit - 1], top_code);

@@ -12,7 +12,7 @@
 #include "api/audio_stream.h"
 #include "input/bit_reader.h"
 #include "input/input_window.h"
-#include "stream_writer/bit_writer.h"
+#include "support/bit_writer.h"
 #include "support/fake_source.h"
 
 namespace zau_test {

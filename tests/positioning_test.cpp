@@ -190,11 +190,7 @@ INSTANTIATE_TEST_SUITE_P(Streams, MoveThroughMemorySource,
                          ::testing::Combine(::testing::ValuesIn(kStreams),
                                             ::testing::Values(Form::Rate, Form::RateEdit, Form::Abs, Form::Time)),
                          [](const auto& info) {
-                             std::string name = std::get<0>(info.param);
-                             for (char& c : name) {
-                                 if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-                             }
-                             return name + "_" + form_name(std::get<1>(info.param));
+                             return test_name_of(std::get<0>(info.param)) + "_" + form_name(std::get<1>(info.param));
                          });
 
 // A move to the first byte of a frame starts decoding with exactly that frame.

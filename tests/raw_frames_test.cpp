@@ -46,13 +46,7 @@ void expect_reproduces(const RawWalk& walk, const std::vector<uint8_t>& bytes, c
     EXPECT_TRUE(joined(walk) == frame_bytes(bytes, spans, 0)) << "the frames' bytes differ";
 }
 
-const char* const kConformanceStreams[] = {
-    "l1-fl1",      "l1-fl2",      "l1-fl3",       "l1-fl4",     "l1-fl5",      "l1-fl6",       "l2-fl10",
-    "l2-fl11",     "l2-fl12",     "l2-fl13",      "l2-test32",  "l3-compl",    "l3-he_48khz",  "l3-hecommon",
-    "l3-si",       "l3-si_block", "l3-si_huff",   "l3-sin1k0db", "l3-test45",  "M2L3_compl24", "M2L3_bitrate_22_all",
-};
-
-class RawConformance : public ::testing::TestWithParam<const char*> {
+class RawConformance : public ::testing::TestWithParam<std::string> {
 protected:
     std::vector<uint8_t> load() {
         const std::string dir = vectors_dir();
@@ -91,13 +85,8 @@ TEST_P(RawConformance, StreamAfterJunkReproducesFromItsFirstFrame) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, RawConformance, ::testing::ValuesIn(kConformanceStreams), [](const auto& info) {
-    std::string name = info.param;
-    for (char& c : name) {
-        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-    }
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Streams, RawConformance, ::testing::ValuesIn(conformance_streams()),
+                         [](const auto& info) { return test_name_of(info.param); });
 
 // Frames of the given header and length, each frame's last byte its number (from 1): silent
 // frames that can be told apart.

@@ -110,14 +110,7 @@ TEST(Robustness, MalformedStreamsDecodeToTheEnd) {
     }
 }
 
-const char* const kConformance[] = {
-    "l1-fl1",      "l1-fl2",      "l1-fl3",           "l1-fl4",     "l1-fl5",        "l1-fl6",
-    "l2-fl10",     "l2-fl11",     "l2-fl12",          "l2-fl13",    "l2-test32",     "l3-compl",
-    "l3-he_48khz", "l3-he_free",  "l3-hecommon",      "l3-si",      "l3-si_block",   "l3-si_huff",
-    "l3-sin1k0db", "l3-test45",   "M2L3_bitrate_22_all", "M2L3_compl24",
-};
-
-class DamagedConformance : public ::testing::TestWithParam<const char*> {
+class DamagedConformance : public ::testing::TestWithParam<std::string> {
 protected:
     std::vector<uint8_t> stream_bytes() {
         const std::string dir = vectors_dir();
@@ -155,7 +148,7 @@ TEST_P(DamagedConformance, BytesChangedAtRandom) {
     // The same changes on every build: the seed comes from the stream's name, and positions
     // and values straight from the generator's output.
     uint32_t seed = 2166136261u;
-    for (const char* c = GetParam(); *c; ++c) seed = (seed ^ static_cast<uint8_t>(*c)) * 16777619u;
+    for (char c : GetParam()) seed = (seed ^ static_cast<uint8_t>(c)) * 16777619u;
     std::mt19937 random(seed);
     for (uint32_t one_in : {400u, 25u}) {
         for (const Variant& variant : kVariants) {
@@ -170,10 +163,7 @@ TEST_P(DamagedConformance, BytesChangedAtRandom) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, DamagedConformance, ::testing::ValuesIn(kConformance), [](const auto& info) {
-    std::string name = info.param;
-    std::replace_if(name.begin(), name.end(), [](char c) { return !isalnum(static_cast<unsigned char>(c)); }, '_');
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Streams, DamagedConformance, ::testing::ValuesIn(conformance_streams(true)),
+                         [](const auto& info) { return test_name_of(info.param); });
 
 }  // namespace

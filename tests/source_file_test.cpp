@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "support/frame_builder.h"
+#include "support/scratch_dir.h"
 #include "support/test_support.h"
 
 using namespace zau_test;
@@ -22,35 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using Bytes = std::vector<uint8_t>;
-
-std::string fixture(const char* name) { return test_data_dir() + "/sources/" + name; }
-
-// A folder of its own for each test, removed afterwards.
-class ScratchDir {
-public:
-    ScratchDir() {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        // A random part keeps apart the same test run from several builds at once.
-        const std::string unique = std::to_string(std::random_device{}());
-        path_ = (fs::path(testing::TempDir()) / (std::string("zau_source_") + info->test_suite_name() + "_" + info->name() + "_" + unique))
-                    .string();
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    std::string file(const std::string& name, const Bytes& bytes) const {
-        const std::string path = (fs::path(path_) / name).string();
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return path;
-    }
-    std::string path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 Bytes concat(std::initializer_list<Bytes> parts) {
     Bytes out;
@@ -136,31 +109,10 @@ int64_t offset_of(const RatePosition& position) {
     return static_cast<int64_t>(value);
 }
 
-// The first header byte of each frame, found by hopping over frame lengths (an oracle of its own).
+// The first header byte of each complete frame, found by hopping over frame lengths.
 std::vector<int64_t> frame_offsets(const Bytes& bytes) {
-    static const int kBitrates[2][3][16] = {
-        {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256, 0},
-         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0},
-         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0}},
-        {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 0},
-         {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0},
-         {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0}}};
-    static const int kRates[2][3] = {{22050, 24000, 16000}, {44100, 48000, 32000}};
     std::vector<int64_t> offsets;
-    size_t pos = 0;
-    while (pos + 4 <= bytes.size() && !(bytes[pos] == 0xFF && (bytes[pos + 1] & 0xE0) == 0xE0)) ++pos;
-    while (pos + 4 <= bytes.size() && bytes[pos] == 0xFF && (bytes[pos + 1] & 0xE0) == 0xE0) {
-        const int mpeg1 = (bytes[pos + 1] >> 3) & 1;
-        const int layer = 4 - ((bytes[pos + 1] >> 1) & 3);
-        const int kbps = kBitrates[mpeg1][layer - 1][bytes[pos + 2] >> 4];
-        const int rate = kRates[mpeg1][(bytes[pos + 2] >> 2) & 3];
-        const int padding = (bytes[pos + 2] >> 1) & 1;
-        const int length = layer == 1 ? (12 * kbps * 1000 / rate + padding) * 4
-                                      : ((layer == 3 && !mpeg1) ? 72 : 144) * kbps * 1000 / rate + padding;
-        if (pos + length > bytes.size()) break;
-        offsets.push_back(static_cast<int64_t>(pos));
-        pos += static_cast<size_t>(length);
-    }
+    for (const FrameSpan& span : frame_spans(bytes)) offsets.push_back(static_cast<int64_t>(span.offset));
     return offsets;
 }
 
@@ -194,7 +146,7 @@ std::vector<TagCase> tag_cases() {
 TEST(FileSourceTags, DeliversTheAudioAndDecodesToTheSamplesOfTheUntaggedFile) {
     ScratchDir dir;
     for (const char* name : {"tone.mp2", "vbr.mp3"}) {
-        const Bytes plain = read_file(fixture(name));
+        const Bytes plain = read_file(source_fixture(name));
         ASSERT_FALSE(plain.empty());
         const std::vector<int16_t> expected = decode_file(dir.file(std::string("plain_") + name, plain));
         ASSERT_GT(expected.size(), 0u);
@@ -211,7 +163,7 @@ TEST(FileSourceTags, DeliversTheAudioAndDecodesToTheSamplesOfTheUntaggedFile) {
 }
 
 TEST(FileSourceTags, ATagLongerThanTheFileIsTakenForAudio) {
-    const Bytes plain = read_file(fixture("tone.mp2"));
+    const Bytes plain = read_file(source_fixture("tone.mp2"));
     ScratchDir dir;
     const Bytes bytes = concat({id3v2(20, false, 1u << 26), plain});
     ZauSource* source = zausource_file_open(dir.file("claims.mp2", bytes).c_str(), nullptr);
@@ -265,7 +217,7 @@ TEST(FileSourceOpen, AutomaticOpeningRefusesDataWithoutFrames) {
         const char* message;
     };
     const Case cases[] = {
-        {dir.file("empty.mp3", {}), ZAUSOURCE_ERR_EMPTY, "empty file"},
+        {dir.file("empty.mp3", Bytes{}), ZAUSOURCE_ERR_EMPTY, "empty file"},
         {dir.file("tags_only.mp3", concat({id3v2(64, false), id3v1()})), ZAUSOURCE_ERR_EMPTY, "no audio data beside the tags"},
         {dir.file("noise.mp3", noise), ZAUSOURCE_ERR_NO_AUDIO, "no MPEG audio stream found"},
     };
@@ -280,14 +232,14 @@ TEST(FileSourceOpen, AutomaticOpeningRefusesDataWithoutFrames) {
         ASSERT_NE(source, nullptr);
         zausource_close(source);
     }
-    ZauSource* found = zausource_open(fixture("tone.mp2").c_str(), nullptr);
+    ZauSource* found = zausource_open(source_fixture("tone.mp2").c_str(), nullptr);
     ASSERT_NE(found, nullptr);
     EXPECT_STREQ(zausource_format_name(found), "MPEG audio");
     zausource_close(found);
 }
 
 TEST(FileSourceOpen, AReadFailureEndsTheStreamAndIsReported) {
-    const Bytes tone = read_file(fixture("tone.mp2"));
+    const Bytes tone = read_file(source_fixture("tone.mp2"));
     ScratchDir dir;
     // Longer than one read, so that reading goes on after the first frame.
     const std::string path = dir.file("shrinks.mp2", concat({tone, tone, tone, tone, tone}));
@@ -307,7 +259,7 @@ TEST(FileSourceOpen, AReadFailureEndsTheStreamAndIsReported) {
 // --- frame walk and info frame -----------------------------------------------------------------
 
 TEST(FileSourceScan, CountsTheFramesAndSeesACutLastFrame) {
-    const Bytes plain = read_file(fixture("tone.mp2"));
+    const Bytes plain = read_file(source_fixture("tone.mp2"));
     const std::vector<int64_t> offsets = frame_offsets(plain);
     ASSERT_GT(offsets.size(), 10u);
     ScratchDir dir;
@@ -341,7 +293,7 @@ TEST(FileSourceScan, CountsTheFramesAndSeesACutLastFrame) {
 }
 
 TEST(FileSourceInfoFrame, ReportsLameDelayAndPadding) {
-    ZauSource* source = zausource_file_open(fixture("vbr.mp3").c_str(), nullptr);
+    ZauSource* source = zausource_file_open(source_fixture("vbr.mp3").c_str(), nullptr);
     ASSERT_NE(source, nullptr);
     ZauSourceEncoderInfo info{};
     ASSERT_EQ(zausource_encoder_info(source, &info), 0);
@@ -357,7 +309,7 @@ TEST(FileSourceInfoFrame, ReportsLameDelayAndPadding) {
     EXPECT_EQ(scan.frames, info.frames + 1);
     zausource_close(source);
 
-    source = zausource_file_open(fixture("tone.mp2").c_str(), nullptr);
+    source = zausource_file_open(source_fixture("tone.mp2").c_str(), nullptr);
     ASSERT_EQ(zausource_encoder_info(source, &info), 0);
     EXPECT_EQ(info.info_frame, 0);
     EXPECT_EQ(info.encoder_delay, -1);
@@ -395,9 +347,9 @@ Landing move_and_decode(const FileStream& f, double seconds) {
 }
 
 TEST(FileSourceTime, BeforeAnyFrameTheFirstFrameBitRateGivesTheTime) {
-    const Bytes bytes = read_file(fixture("tone.mp2"));
+    const Bytes bytes = read_file(source_fixture("tone.mp2"));
     const std::vector<int64_t> offsets = frame_offsets(bytes);
-    FileStream f(fixture("tone.mp2"));
+    FileStream f(source_fixture("tone.mp2"));
     ASSERT_EQ(f.create_result(), 0);
     const Landing landing = move_and_decode(f, 0.5);
     // 96 kbit/s: 0.5 s is byte 6000; the frame's time is the time stored with the new position.
@@ -408,9 +360,9 @@ TEST(FileSourceTime, BeforeAnyFrameTheFirstFrameBitRateGivesTheTime) {
 }
 
 TEST(FileSourceTime, TheFrameIndexMakesTimesExact) {
-    const Bytes bytes = read_file(fixture("vbr.mp3"));
+    const Bytes bytes = read_file(source_fixture("vbr.mp3"));
     const std::vector<int64_t> offsets = frame_offsets(bytes);
-    FileStream f(fixture("vbr.mp3"));
+    FileStream f(source_fixture("vbr.mp3"));
     ASSERT_EQ(f.create_result(), 0);
     ZauSourceFrameScan scan{};
     ASSERT_EQ(zausource_scan_frames(f.source(), &scan), 0);
@@ -473,7 +425,7 @@ TEST(FileSourceTime, TwentySecondsIntoAMinuteOfMusic) {
 }
 
 TEST(FileSourceTime, TheMemorySourceStoresNoTimeWithItsBytes) {
-    const Bytes bytes = read_file(fixture("tone.mp2"));
+    const Bytes bytes = read_file(source_fixture("tone.mp2"));
     MemoryStream memory(bytes);
     ASSERT_EQ(memory.create_result(), 0);
     AudioFrame* frame = nullptr;

@@ -1,7 +1,8 @@
 // Every SIMD variant of the slot synthesis that this CPU runs against the plain integer code:
 // identical output, ring and offset, slot after slot, on random, loud and saturating input,
 // with every subband count; every stage-1 product of the DCT over every difference of two
-// 16-bit samples; and the overflow-checked lane operations over their whole input range.
+// 16-bit samples; the overflow-checked lane operations over their whole input range; and the
+// checked pack around every edge of its range.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "synthesis/int16_lanes.h"
+#include "synthesis/int16_lanes_avx2.h"
 #include "synthesis/polyphase.h"
 #include "synthesis/synthesis_avx2.h"
 #include "synthesis/synthesis_dispatch.h"
@@ -200,33 +203,35 @@ TEST(SynthesisDispatch, ChoosesAnAvailableVariantAndKeepsIt) {
 }
 
 #if ZAU_SYNTHESIS_SSE2
-// A checked 16-bit lane operation of one variant, a against each of the 65536 values of b: the
-// results, and -1 in the lanes it flagged (0 elsewhere).
+// A checked 16-bit lane operation of one lane width, a against each of the 65536 values of b:
+// the results, and -1 in the lanes it flagged (0 elsewhere).
 using LaneOperation = void (*)(int16_t a, const int16_t* b, int16_t* result, int16_t* flagged);
 
-template <__m128i (*Checked)(__m128i, __m128i, __m128i*)>
+void mark_flagged(int16_t* flagged) {
+    for (int32_t k = 0; k < 65536; ++k) flagged[k] = static_cast<int16_t>(flagged[k] != 0 ? -1 : 0);
+}
+
+template <zau::Int16x8 (*Checked)(zau::Int16x8, zau::Int16x8, zau::Int16x8*)>
 void sse2_lanes(int16_t a, const int16_t* b, int16_t* result, int16_t* flagged) {
-    const __m128i va = _mm_set1_epi16(a);
-    const __m128i zero = _mm_setzero_si128();
+    const zau::Int16x8 va = zau::Int16x8::splat(a);
     for (int32_t k = 0; k < 65536; k += 8) {
-        __m128i overflow = zero;
-        zau::sse2::store(result + k, Checked(va, zau::sse2::load(b + k), &overflow));
-        zau::sse2::store(flagged + k, _mm_andnot_si128(_mm_cmpeq_epi16(overflow, zero), _mm_set1_epi16(-1)));
+        zau::Int16x8 overflow = zau::Int16x8::zero();
+        zau::store(result + k, Checked(va, zau::Int16x8::load(b + k), &overflow));
+        zau::store(flagged + k, overflow);
     }
+    mark_flagged(flagged);
 }
 
 #if ZAU_SYNTHESIS_AVX2
-template <__m256i (*Checked)(__m256i, __m256i, __m256i*)>
+template <zau::Int16x16 (*Checked)(zau::Int16x16, zau::Int16x16, zau::Int16x16*)>
 ZAU_AVX2 void avx2_lanes(int16_t a, const int16_t* b, int16_t* result, int16_t* flagged) {
-    const __m256i va = _mm256_set1_epi16(a);
-    const __m256i zero = _mm256_setzero_si256();
+    const zau::Int16x16 va = zau::Int16x16::splat(a);
     for (int32_t k = 0; k < 65536; k += 16) {
-        __m256i overflow = zero;
-        const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + k));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(result + k), Checked(va, vb, &overflow));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(flagged + k),
-                            _mm256_andnot_si256(_mm256_cmpeq_epi16(overflow, zero), _mm256_set1_epi16(-1)));
+        zau::Int16x16 overflow = zau::Int16x16::zero();
+        zau::store(result + k, Checked(va, zau::Int16x16::load(b + k), &overflow));
+        zau::store(flagged + k, overflow);
     }
+    mark_flagged(flagged);
 }
 #endif
 
@@ -238,11 +243,11 @@ struct CheckedCase {
 };
 
 const CheckedCase kCheckedCases[] = {
-    {"sse2_add", SynthesisVariant::sse2, false, sse2_lanes<zau::sse2::add_checked>},
-    {"sse2_sub", SynthesisVariant::sse2, true, sse2_lanes<zau::sse2::sub_checked>},
+    {"sse2_add", SynthesisVariant::sse2, false, sse2_lanes<zau::add_checked>},
+    {"sse2_sub", SynthesisVariant::sse2, true, sse2_lanes<zau::sub_checked>},
 #if ZAU_SYNTHESIS_AVX2
-    {"avx2_add", SynthesisVariant::avx2, false, avx2_lanes<zau::avx2::add_checked>},
-    {"avx2_sub", SynthesisVariant::avx2, true, avx2_lanes<zau::avx2::sub_checked>},
+    {"avx2_add", SynthesisVariant::avx2, false, avx2_lanes<zau::add_checked>},
+    {"avx2_sub", SynthesisVariant::avx2, true, avx2_lanes<zau::sub_checked>},
 #endif
 };
 
@@ -276,6 +281,75 @@ TEST_P(CheckedLanes, FlagExactlyTheResultsBeyond16Bits) {
 
 INSTANTIATE_TEST_SUITE_P(Operations, CheckedLanes, testing::ValuesIn(kCheckedCases),
                          [](const testing::TestParamInfo<CheckedCase>& info) { return std::string(info.param.name); });
+
+// The checked pack of one lane width with every 32-bit lane of one operand v (lo when `low`,
+// else hi) and of the other 0: the 16-bit lanes, and whether it flagged.
+using PackOperation = bool (*)(int32_t v, bool low, int16_t* lanes);
+
+bool sse2_pack(int32_t v, bool low, int16_t* lanes) {
+    const zau::Int32x4 value = zau::Int32x4::splat(v);
+    zau::Int16x8 overflow = zau::Int16x8::zero();
+    zau::store(lanes, zau::pack_checked(low ? value : zau::Int32x4::zero(), low ? zau::Int32x4::zero() : value, &overflow));
+    return zau::any_lane(overflow);
+}
+
+#if ZAU_SYNTHESIS_AVX2
+ZAU_AVX2 bool avx2_pack(int32_t v, bool low, int16_t* lanes) {
+    const zau::Int32x8 value = zau::Int32x8::splat(v);
+    zau::Int16x16 overflow = zau::Int16x16::zero();
+    zau::store(lanes, zau::pack_checked(low ? value : zau::Int32x8::zero(), low ? zau::Int32x8::zero() : value, &overflow));
+    return zau::any_lane(overflow);
+}
+#endif
+
+struct PackCase {
+    const char* name;
+    SynthesisVariant variant;
+    int32_t lanes;
+    PackOperation operation;
+};
+
+const PackCase kPackCases[] = {
+    {"sse2", SynthesisVariant::sse2, 8, sse2_pack},
+#if ZAU_SYNTHESIS_AVX2
+    {"avx2", SynthesisVariant::avx2, 16, avx2_pack},
+#endif
+};
+
+void PrintTo(const PackCase& c, std::ostream* os) { *os << c.name; }
+
+class CheckedPack : public testing::TestWithParam<PackCase> {};
+
+// Every value within 2^20 of 0, of the 16-bit limits' wrap points (v + 2^15 passing 2^31) and
+// of either end of the 32-bit range: flagged exactly when beyond 16 bits, and saturated into
+// the lower four lanes of each block (from lo) or the upper four (from hi), the others 0.
+TEST_P(CheckedPack, FlagsExactlyTheValuesBeyond16Bits) {
+    const PackCase& c = GetParam();
+    if (!zau::synthesis_variant(c.variant)) GTEST_SKIP() << c.name << " is not available on this CPU";
+    const int64_t centres[] = {0, INT32_MAX - 32767, INT32_MIN, INT32_MAX};
+    std::vector<int16_t> lanes(static_cast<size_t>(c.lanes));
+    for (const int64_t centre : centres) {
+        const int64_t first = std::max<int64_t>(centre - (1 << 20), INT32_MIN);
+        const int64_t last = std::min<int64_t>(centre + (1 << 20), INT32_MAX);
+        for (int64_t wide = first; wide <= last; ++wide) {
+            const int32_t v = static_cast<int32_t>(wide);
+            const bool beyond = v < -32768 || v > 32767;
+            const int16_t saturated = static_cast<int16_t>(v < -32768 ? -32768 : (v > 32767 ? 32767 : v));
+            for (const bool low : {true, false}) {
+                const bool flagged = c.operation(v, low, lanes.data());
+                bool right = flagged == beyond;
+                for (int32_t j = 0; j < c.lanes; ++j) {
+                    const bool from_v = (j % 8 < 4) == low;
+                    right = right && lanes[static_cast<size_t>(j)] == (from_v ? saturated : 0);
+                }
+                ASSERT_TRUE(right) << "v = " << v << (low ? " in lo" : " in hi");
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, CheckedPack, testing::ValuesIn(kPackCases),
+                         [](const testing::TestParamInfo<PackCase>& info) { return std::string(info.param.name); });
 #endif  // ZAU_SYNTHESIS_SSE2
 
 INSTANTIATE_TEST_SUITE_P(Variants, SynthesisSimd, testing::Values(SynthesisVariant::sse2, SynthesisVariant::avx2),

@@ -5,6 +5,7 @@
 
 #include "api/audio_stream.h"
 #include "api/source_call.h"
+#include "decoder/frame_header.h"
 #include "input/input_window.h"
 
 namespace zau {
@@ -14,13 +15,9 @@ namespace {
 AudioSource* source_of(const AudioStream* stream) { return stream->window->source; }
 intptr_t handle_of(const AudioStream* stream) { return stream->window->source_handle; }
 
-// The bit rate the estimate assumes for a bitrate_index, whatever the layer and version; 0 for
-// the free-format and forbidden indexes.
-int32_t estimate_bitrate(int32_t bitrate_index) {
-    static const int32_t kRates[16] = {0,      32000,  48000,  56000,  64000,  80000,  96000,  112000,
-                                       128000, 160000, 192000, 224000, 256000, 320000, 384000, 0};
-    return kRates[bitrate_index & 15];
-}
+// The bit rate the estimate assumes for a bitrate_index, whatever the layer and version: the
+// MPEG-1 Layer II row, 0 for the free-format and forbidden indexes.
+int32_t estimate_bitrate(int32_t bitrate_index) { return header_bitrate(kMpeg1, kLayerII, bitrate_index & 15); }
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include "api/api_call.h"
 #include "api/source_call.h"
+#include "decoder/frame_header.h"
 
 namespace zau {
 
@@ -15,18 +16,18 @@ int32_t fill_info2(const AudioStream* stream, AudioStreamInfo2* info) {
     if (stream->header_rate == 0) return 0;
     const FrameHeader& header = stream->header;
     switch (header.version_id) {
-        case 3: info->version = 0; break;
-        case 2: info->version = 1; break;
-        case 0: info->version = 2; break;
+        case kMpeg1: info->version = 0; break;
+        case kMpeg2: info->version = 1; break;
+        case kMpeg25: info->version = 2; break;
         default: std::memset(info, 0, sizeof *info); return ZAU_ERR_UNSUPPORTED_STREAM;
     }
-    info->channels = header.mode == 3 ? 1 : 2;
+    info->channels = channels_of_mode(header.mode);
     info->bitrate = stream->frame.bitrate;
     info->sampling_rate = stream->header_rate;
     info->copyright = header.copyright;
     info->original_copy = header.original_copy;
     info->protection_bit = header.protection_bit;
-    if (header.layer == 0) {
+    if (header.layer == kLayerReserved) {
         std::memset(info, 0, sizeof *info);
         return ZAU_ERR_UNSUPPORTED_STREAM;
     }

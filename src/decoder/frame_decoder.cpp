@@ -2,7 +2,7 @@
 
 #include "api/audio_stream.h"
 #include "decoder/callback_report.h"
-#include "decoder/header_tables.h"
+#include "decoder/frame_header.h"
 #include "decoder/layer1.h"
 #include "decoder/layer2.h"
 #include "input/bit_reader.h"
@@ -19,47 +19,9 @@ constexpr int32_t kMaxFrameLength = 2048;
 // Stores the fields of candidate h; nch and bound follow from the mode.
 void store_header_fields(AudioStream* stream, uint32_t h) {
     FrameHeader& header = stream->header;
-    header.id = (h >> 19) & 1;
-    header.layer = (h >> 17) & 3;
-    header.protection_bit = (h >> 16) & 1;
-    header.bitrate_index = (h >> 12) & 15;
-    header.sampling_frequency = (h >> 10) & 3;
-    header.padding_bit = (h >> 9) & 1;
-    header.private_bit = (h >> 8) & 1;
-    header.mode = (h >> 6) & 3;
-    header.mode_extension = (h >> 4) & 3;
-    header.copyright = (h >> 3) & 1;
-    header.original_copy = (h >> 2) & 1;
-    header.emphasis = h & 3;
-    header.version_id = static_cast<int32_t>((h >> 19) & 3);
-    switch (header.mode) {
-        case 1: stream->frame.nch = 2; header.bound = 4 * header.mode_extension + 4; break;
-        case 3: stream->frame.nch = 1; header.bound = 0; break;
-        default: stream->frame.nch = 2; header.bound = 32; break;
-    }
-}
-
-// Frame length and side information length of an accepted candidate.
-void compute_lengths(FrameHeader& header, int32_t bitrate, int32_t rate, int32_t nch) {
-    switch (header.layer) {
-        case 3:
-            header.frame_length = (12 * bitrate / rate + header.padding_bit) * 4;
-            header.side_info_length = 0;
-            break;
-        case 2:
-            header.frame_length = 144 * bitrate / rate + header.padding_bit;
-            header.side_info_length = 0;
-            break;
-        default:
-            if (header.id == 1) {
-                header.frame_length = 144 * bitrate / rate + header.padding_bit;
-                header.side_info_length = nch == 1 ? 17 : 32;
-            } else {
-                header.frame_length = 72 * bitrate / rate + header.padding_bit;
-                header.side_info_length = nch == 1 ? 9 : 17;
-            }
-            break;
-    }
+    store_header_word(h, header);
+    stream->frame.nch = channels_of_mode(header.mode);
+    header.bound = bound_of_mode(header.mode, header.mode_extension);
 }
 
 // Free format: a frame whose header matches the latch but carries bit rate index 0 is skipped
@@ -101,7 +63,7 @@ bool accept_candidate(AudioStream* stream, uint32_t h, int32_t scanned, bool* fr
         return false;
     }
     store_header_fields(stream, h);
-    if (header.layer == 0 || header.bitrate_index == 15) {
+    if (header.layer == kLayerReserved || header.bitrate_index == 15) {
         unlatch(stream);
         return false;
     }
@@ -119,7 +81,8 @@ bool accept_candidate(AudioStream* stream, uint32_t h, int32_t scanned, bool* fr
         unlatch(stream);
         return false;
     }
-    compute_lengths(header, bitrate, rate, stream->frame.nch);
+    header.frame_length = header_frame_length(header.layer, is_mpeg1(header), bitrate, rate, header.padding_bit);
+    header.side_info_length = header_side_info_length(header.layer, is_mpeg1(header), stream->frame.nch);
     if (header.frame_length < header.side_info_length + 4) {
         unlatch(stream);
         return false;
@@ -164,10 +127,10 @@ int32_t find_frame(AudioStream* stream) {
     }
     if (header.frame_length >= kMaxFrameLength) return ZAU_ERR_UNSUPPORTED_STREAM;
     ++header.frames_decoded;
-    if (header.version_id < 2) refuse_mpeg25(stream, fresh);
+    if (header.version_id < kMpeg2) refuse_mpeg25(stream, fresh);
 
     const int32_t crc_bytes = header.protection_bit == 0 ? 2 : 0;
-    const int32_t data_offset = header.layer == 1 ? 4 + header.side_info_length + crc_bytes : 4 + crc_bytes;
+    const int32_t data_offset = header.layer == kLayerIII ? 4 + header.side_info_length + crc_bytes : 4 + crc_bytes;
     window_push_frame(window, window_tell(window) - 4, data_offset);
 
     report_header(stream);
@@ -179,7 +142,8 @@ int32_t decode_frame(AudioStream* stream) {
         const int32_t found = find_frame(stream);
         if (found != 0) return found;
         const FrameHeader& header = stream->header;
-        const int32_t payload = header.layer == 1 ? stream->window->history->data_offset[0] - 4 : header.frame_length - 4;
+        const int32_t payload =
+            header.layer == kLayerIII ? stream->window->history->data_offset[0] - 4 : header.frame_length - 4;
         payload_load(stream, payload);
         return decode_payload(stream);
     });
@@ -191,10 +155,10 @@ int32_t decode_payload(AudioStream* stream) {
     stream->frame.sample_count = 0;
     stream->pcm_write_pos = stream->pcm_buffer;
     switch (header.layer) {
-        case 3: decode_layer1(stream); break;
-        case 2: decode_layer2(stream); break;
-        case 1:
-            if (header.id == 1) {
+        case kLayerI: decode_layer1(stream); break;
+        case kLayerII: decode_layer2(stream); break;
+        case kLayerIII:
+            if (is_mpeg1(header)) {
                 decode_layer3_mpeg1(stream);
             } else {
                 decode_layer3_lsf(stream);

@@ -7,8 +7,6 @@ struct AudioStream;
 
 namespace zau {
 
-constexpr uint32_t kFixedHeaderMask = 0xFFFE0C00u;
-
 // Finds and accepts the next frame: 0, or -14 for a frame of 2048 bytes or more. Escapes with
 // -20 when the source runs dry and with -14 for an MPEG-2.5 header.
 int32_t find_frame(AudioStream* stream);

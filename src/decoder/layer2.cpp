@@ -46,14 +46,13 @@ enum class CodeForm : uint8_t { kGroup, kThreeInOne, kTwoThenOne };
 
 // One read of a granule, fixed for the frame by the allocation and scale factors: where the
 // codes go (subband, channel; joint reads serve both channels), how they are laid out and the
-// masks of their fields, the step
-// and offset that turn a plain code into (v x t + (D - 1)) and per part each channel's factor.
+// mask of one code, the step and offset that turn a plain code into (v x t + (D - 1)) and per
+// part each channel's factor.
 struct SampleRead {
     CodeForm form;
     bool joint;
     int32_t bits;
     int32_t field_bits;   // bits of the first field read
-    uint32_t field_mask;  // its low field_bits bits
     uint32_t code_mask;   // the low bits bits
     int32_t ch;
     int32_t sb;
@@ -81,16 +80,11 @@ struct Steps {
     double value[kParts];
 };
 
-// The bits of a granule come from the reader itself, or from a position held apart where the granule ends
-// before the buffer's last word.
-inline uint32_t take_field(BitReader* reader, int32_t n) { return bits_take(reader, n); }
-inline uint32_t take_field(HeldBitPosition& held, int32_t n) { return held_bits_take(held, n); }
-
-template <typename Bits>
-inline Steps read_steps(Bits& bits_source, const SampleRead& read) {
+template <Bounds kBounds>
+inline Steps read_steps(BitCursor& cursor, const SampleRead& read) {
     Steps steps;
     const int32_t bits = read.bits;
-    const uint32_t field = take_field(bits_source, read.field_bits) & read.field_mask;
+    const uint32_t field = cursor.read<kBounds>(read.field_bits);
     if (read.form == CodeForm::kGroup) {
         const int8_t* group = read.group->steps[field];
         #pragma GCC unroll 3
@@ -106,7 +100,7 @@ inline Steps read_steps(Bits& bits_source, const SampleRead& read) {
     } else {
         codes[0] = field >> bits;
         codes[1] = field & mask;
-        codes[2] = take_field(bits_source, bits) & mask;
+        codes[2] = cursor.read<kBounds>(bits);
     }
     #pragma GCC unroll 3
     for (int32_t k = 0; k < kParts; ++k) steps.value[k] = codes[k] * read.step + read.d_minus_one;
@@ -232,7 +226,6 @@ inline void plan_read(const AllocationLayout& layout, const LayerIIData& data, c
         read.field_bits = 2 * read.bits;
     }
     plan.granule_bits += read.form == CodeForm::kGroup ? read.bits : 3 * read.bits;
-    read.field_mask = low_bits_mask(read.field_bits);
     read.code_mask = low_bits_mask(read.bits);
     const int32_t channels = joint ? 2 : 1;
     for (int32_t c = 0; c < channels; ++c) {
@@ -263,11 +256,11 @@ using GranuleSamples = float[kParts][2][kSubbands];
 
 // One granule's reads. Joint stereo: channel 0 takes the steps rounded to single precision
 // first, channel 1 takes them as they are.
-template <typename Bits>
-void read_granule_from(Bits& bits_source, const FramePlan& plan, int32_t part, GranuleSamples& samples) {
+template <Bounds kBounds>
+void read_granule_from(BitCursor& cursor, const FramePlan& plan, int32_t part, GranuleSamples& samples) {
     for (int32_t i = 0; i < plan.count; ++i) {
         const SampleRead& read = plan.reads[i];
-        const Steps steps = read_steps(bits_source, read);
+        const Steps steps = read_steps<kBounds>(cursor, read);
         const double factor0 = read.factor[0][part];
         if (!read.joint) {
             #pragma GCC unroll 3
@@ -285,14 +278,16 @@ void read_granule_from(Bits& bits_source, const FramePlan& plan, int32_t part, G
     }
 }
 
+// The cursor is copied to a local so that it stays in registers through the granule; a granule
+// that ends well before the buffer's end is read without the end check.
 void read_granule(BitReader* reader, const FramePlan& plan, int32_t part, GranuleSamples& samples) {
-    if (!bits_clear_of_end(reader, plan.granule_bits)) {
-        read_granule_from(reader, plan, part, samples);
-        return;
+    BitCursor cursor = reader->cursor;
+    if (cursor.clear_of_end(plan.granule_bits)) {
+        read_granule_from<Bounds::kUnchecked>(cursor, plan, part, samples);
+    } else {
+        read_granule_from<Bounds::kChecked>(cursor, plan, part, samples);
     }
-    HeldBitPosition held = bits_hold(reader);
-    read_granule_from(held, plan, part, samples);
-    bits_release(reader, held);
+    reader->cursor = cursor;
 }
 
 // Rounds the granule to 16-bit values (those from sblimit up are 0.0, as never written) and

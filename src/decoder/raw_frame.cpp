@@ -5,6 +5,7 @@
 #include "api/audio_stream.h"
 #include "decoder/callback_report.h"
 #include "decoder/frame_decoder.h"
+#include "decoder/frame_header.h"
 #include "input/bit_reader.h"
 #include "input/escape.h"
 #include "input/input_window.h"
@@ -13,17 +14,11 @@ namespace zau {
 
 namespace {
 
-// The header's four bytes in stream order, rebuilt from its parsed fields.
+// The header's four bytes in stream order, rebuilt from its parsed fields (an accepted header
+// has every sync bit set).
 void header_bytes_of(const FrameHeader& header, uint8_t bytes[4]) {
-    // Bits 31..21 are the sync, which every accepted header has set.
-    bytes[0] = 0xFF;
-    bytes[1] = static_cast<uint8_t>(0xE0 | (header.version_id & 3) << 3 | (header.layer & 3) << 1 |
-                                    (header.protection_bit & 1));
-    bytes[2] = static_cast<uint8_t>((header.bitrate_index & 15) << 4 | (header.sampling_frequency & 3) << 2 |
-                                    (header.padding_bit & 1) << 1 | (header.private_bit & 1));
-    bytes[3] = static_cast<uint8_t>((header.mode & 3) << 6 | (header.mode_extension & 3) << 4 |
-                                    (header.copyright & 1) << 3 | (header.original_copy & 1) << 2 |
-                                    (header.emphasis & 3));
+    const uint32_t word = header_word(header);
+    for (int32_t i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(word >> (24 - 8 * i));
 }
 
 }  // namespace

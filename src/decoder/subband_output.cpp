@@ -1,11 +1,9 @@
 #include "decoder/subband_output.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "api/audio_stream.h"
 #include "decoder/subband_headroom.h"
+#include "synthesis/float_lanes.h"
+#include "synthesis/int16_lanes.h"
 #include "synthesis/polyphase.h"
 #include "synthesis/synthesis_dispatch.h"
 
@@ -13,59 +11,51 @@ namespace zau {
 
 namespace {
 
-#if defined(__SSE2__)
+#if ZAU_INT16_LANES
 
 // round_subband_value of four values, by the same steps: truncate, take the exact fraction,
 // step away from zero past one half (and at one half when the whole part is odd).
-inline __m128i round_four_by_steps(__m128 value) {
-    const __m128i whole = _mm_cvttps_epi32(value);
-    const __m128 fraction = _mm_sub_ps(value, _mm_cvtepi32_ps(whole));
-    const __m128 odd = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(whole, _mm_set1_epi32(1)), _mm_set1_epi32(1)));
-    const __m128 half = _mm_set1_ps(0.5f);
-    const __m128 minus_half = _mm_set1_ps(-0.5f);
-    const __m128 up = _mm_or_ps(_mm_cmpgt_ps(fraction, half), _mm_and_ps(_mm_cmpeq_ps(fraction, half), odd));
-    const __m128 down =
-        _mm_or_ps(_mm_cmplt_ps(fraction, minus_half), _mm_and_ps(_mm_cmpeq_ps(fraction, minus_half), odd));
-    const __m128i rounded = _mm_add_epi32(_mm_sub_epi32(whole, _mm_castps_si128(up)), _mm_castps_si128(down));
-    const __m128i in_range = _mm_castps_si128(
-        _mm_and_ps(_mm_cmpge_ps(value, _mm_set1_ps(-32768.5f)), _mm_cmplt_ps(value, _mm_set1_ps(32767.5f))));
-    return _mm_or_si128(_mm_and_si128(in_range, rounded), _mm_andnot_si128(in_range, _mm_set1_epi32(-32768)));
+inline Int32x4 round_four_by_steps(FloatLanes value) {
+    const Int32x4 whole = truncate_to_int32(value);
+    const FloatLanes fraction = value - to_float(whole);
+    const LaneMask odd = odd_lanes(whole);
+    const LaneMask up = lanes_greater(fraction, 0.5f) | (lanes_equal(fraction, 0.5f) & odd);
+    const LaneMask down = lanes_less(fraction, -0.5f) | (lanes_equal(fraction, -0.5f) & odd);
+    const Int32x4 rounded = whole - as_int32(up) + as_int32(down);
+    const LaneMask in_range = lanes_at_least(value, -32768.5f) & lanes_less(value, 32767.5f);
+    return select(in_range, rounded, Int32x4::splat(-32768));
 }
 
 // Eight values rounded by the steps above, four at a time.
-inline __m128i round_eight_by_steps(__m128 low, __m128 high) {
-    return _mm_packs_epi32(round_four_by_steps(low), round_four_by_steps(high));
+inline Int16x8 round_eight_by_steps(FloatLanes low, FloatLanes high) {
+    return pack_saturated(round_four_by_steps(low), round_four_by_steps(high));
 }
 
 // The same when the rounding mode is to nearest, ties to even: the converted value is the
 // rounded one. Packing saturates it to 16 bits: values below the range (and NaN, converted to
 // the lowest integer) become -32768 as they should; those above become 32767 and are stepped
 // on to -32768 by a 16-bit wrap.
-inline __m128i round_eight_to_nearest(__m128 low, __m128 high) {
-    const __m128i rounded_low = _mm_cvtps_epi32(low);
-    const __m128i rounded_high = _mm_cvtps_epi32(high);
-    const __m128i largest = _mm_set1_epi32(32767);
-    const __m128i above =
-        _mm_packs_epi32(_mm_cmpgt_epi32(rounded_low, largest), _mm_cmpgt_epi32(rounded_high, largest));
-    return _mm_sub_epi16(_mm_packs_epi32(rounded_low, rounded_high), above);
+inline Int16x8 round_eight_to_nearest(FloatLanes low, FloatLanes high) {
+    const Int32x4 rounded_low = convert_to_int32(low);
+    const Int32x4 rounded_high = convert_to_int32(high);
+    const Int32x4 largest = Int32x4::splat(32767);
+    const Int16x8 above = pack_saturated(greater(rounded_low, largest), greater(rounded_high, largest));
+    return pack_saturated(rounded_low, rounded_high) - above;
 }
 
-template <__m128i (*round_eight)(__m128, __m128)>
+template <Int16x8 (*round_eight)(FloatLanes, FloatLanes)>
 void round_values(const float* samples, int32_t count, int16_t* out) {
-    for (int32_t i = 0; i < count; i += 8) {
-        const __m128i values = round_eight(_mm_loadu_ps(samples + i), _mm_loadu_ps(samples + i + 4));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), values);
-    }
+    for (int32_t i = 0; i < count; i += 8) store(out + i, round_eight(load_lanes(samples + i), load_lanes(samples + i + 4)));
 }
 #endif
 
 }  // namespace
 
-#if defined(__SSE2__)
+#if ZAU_INT16_LANES
 // Eight at a time. The conversion rounds by the current mode, so it stands in for the rule only
 // in the default mode.
 void round_subband_values(const float* samples, int32_t count, int16_t* out) {
-    if ((_mm_getcsr() & 0x6000) == 0) {
+    if (rounding_to_nearest()) {
         round_values<round_eight_to_nearest>(samples, count, out);
     } else {
         round_values<round_eight_by_steps>(samples, count, out);

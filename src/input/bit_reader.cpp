@@ -16,10 +16,7 @@ BitReader* bit_reader_create() {
         std::free(reader);
         return nullptr;
     }
-    reader->word_capacity = kBitReaderBytes;
-    reader->word_begin = reader->word_buffer;
-    reader->word_pos = nullptr;
-    reader->bit_index = 31;
+    bits_rewind(reader);
     return reader;
 }
 
@@ -30,10 +27,8 @@ void bit_reader_release(BitReader* reader) {
 }
 
 void bits_reset(BitReader* reader) {
-    reader->word_begin = reader->word_buffer;
     std::memset(reader->word_buffer, 0, kBitReaderBytes);
-    reader->word_pos = nullptr;
-    reader->bit_index = 31;
+    bits_rewind(reader);
 }
 
 void words_to_big_endian(BitReader* reader, int32_t byte_count) {
@@ -49,11 +44,11 @@ void words_to_big_endian(BitReader* reader, int32_t byte_count) {
 
 int32_t payload_load(AudioStream* stream, int32_t byte_count) {
     BitReader* reader = stream->bit_reader;
-    bits_rewind(reader);
     if (byte_count < 0) byte_count = 0;
     if (byte_count > kBitReaderBytes) byte_count = kBitReaderBytes;
     window_copy(stream->window, reinterpret_cast<uint8_t*>(reader->word_buffer), byte_count);
     words_to_big_endian(reader, byte_count);
+    bits_rewind(reader);
     return 0;
 }
 

@@ -1,8 +1,9 @@
 // Layer III Huffman decoding: the big-value regions of pairs and the count1 region of
-// quadruples, read straight from the bit reader's words.
+// quadruples, read through the bit reader's cursor.
 #include "layer3/huffman.h"
 
 #include "api/audio_stream.h"
+#include "decoder/frame_header.h"
 #include "input/bit_reader.h"
 #include "layer3/band_tables.h"
 #include "layer3/huffman_codes.h"
@@ -12,69 +13,10 @@ namespace zau {
 
 namespace {
 
-constexpr int32_t kReaderBits = kBitReaderWords * 32;
-
-// The reader's bits from a position on, up to 64 of them held in a register. It never reads
-// outside the buffer: words past the last one read as zeros, and the position it hands back
-// is clamped to the buffer's bits.
-class BitCursor {
-public:
-    BitCursor(const uint32_t* words, int32_t position) : words_(words) { seek(position); }
-
-    int32_t position() const { return next_word_ * 32 - count_; }
-
-    void seek(int32_t position) {
-        if (position < 0) position = 0;
-        if (position > kReaderBits - 1) position = kReaderBits - 1;
-        next_word_ = position >> 5;
-        cache_ = 0;
-        count_ = 0;
-        fill();
-        consume(position & 31);
-    }
-
-    // Makes at least 33 bits available.
-    void fill() {
-        while (count_ <= 32) {
-            const uint32_t word = next_word_ < kBitReaderWords ? words_[next_word_] : 0;
-            cache_ |= uint64_t{word} << (32 - count_);
-            ++next_word_;
-            count_ += 32;
-        }
-    }
-
-    // The next n bits (1..32, no more than are available) without consuming them.
-    uint32_t peek(int32_t n) const { return static_cast<uint32_t>(cache_ >> (64 - n)); }
-
-    void consume(int32_t n) {
-        cache_ <<= n;
-        count_ -= n;
-    }
-
-    uint32_t read(int32_t n) {
-        const uint32_t value = peek(n);
-        consume(n);
-        return value;
-    }
-
-    void store(BitReader* reader) const {
-        int32_t pos = position();
-        if (pos > kReaderBits - 1) pos = kReaderBits - 1;
-        reader->word_pos = reader->word_begin + (pos >> 5);
-        reader->bit_index = 31 - (pos & 31);
-    }
-
-private:
-    const uint32_t* words_;
-    uint64_t cache_ = 0;  // the next count_ bits, most significant first
-    int32_t count_ = 0;
-    int32_t next_word_ = 0;
-};
-
 // An escaped value: 15 plus linbits bits, then its sign.
 int32_t read_escaped(BitCursor& cursor, int32_t linbits) {
     cursor.fill();
-    const uint32_t bits = cursor.read(linbits + 1);
+    const uint32_t bits = cursor.take(linbits + 1);
     const int32_t value = 15 + static_cast<int32_t>(bits >> 1);
     return bits & 1 ? -value : value;
 }
@@ -106,7 +48,7 @@ void decode_big_values(BitCursor& cursor, int32_t table_select, int16_t* dest, i
             x = read_escaped(cursor, linbits);
             if (y == kHuffmanEscape) {
                 y = read_escaped(cursor, linbits);
-            } else if (y != 0 && cursor.read(1)) {
+            } else if (y != 0 && cursor.take(1)) {
                 y = -y;
             }
         } else if (y == kHuffmanEscape) {
@@ -171,7 +113,7 @@ int32_t huffman_decode(AudioStream* stream, int32_t gr, int32_t ch) {
     int32_t region1;
     int32_t region2;
     if (si.window_switching_flag[gr][ch] == 1 && si.block_type[gr][ch] != 0) {
-        region1 = header.id == 1 || si.block_type[gr][ch] == 2 ? 36 : 54;
+        region1 = is_mpeg1(header) || si.block_type[gr][ch] == 2 ? 36 : 54;
         region2 = big_count;
     } else {
         // Region counts that point past band 21 take the end of the table (576), which the
@@ -187,8 +129,9 @@ int32_t huffman_decode(AudioStream* stream, int32_t gr, int32_t ch) {
     if (region1 > big_count) region1 = big_count;
     if (region2 > big_count) region2 = big_count;
 
+    // The reader's cursor, copied to a local so that it stays in registers through the loops.
     BitReader* reader = stream->bit_reader;
-    BitCursor cursor(reader->word_begin, bits_consumed(reader));
+    BitCursor cursor = reader->cursor;
     int16_t* values = stream->huff_values[ch];
     decode_big_values(cursor, si.table_select[gr][ch][0], values, region1);
     decode_big_values(cursor, si.table_select[gr][ch][1], values + region1, region2 - region1);
@@ -201,7 +144,7 @@ int32_t huffman_decode(AudioStream* stream, int32_t gr, int32_t ch) {
         for (int32_t c = 0; c < stream->frame.nch && (g < gr || c <= ch); ++c) end += si.part2_3_length[g][c];
     }
     const int32_t count = decode_count1(cursor, si.count1table_select[gr][ch], values, big_count, end - cursor.position());
-    cursor.store(reader);
+    reader->cursor = cursor;
     stream->nonzero_count[ch] = count;
     return count;
 }

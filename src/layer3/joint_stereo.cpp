@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "api/audio_stream.h"
+#include "decoder/frame_header.h"
 #include "layer3/requant_bands.h"
 #include "layer3/requant_tables.h"
 #include "layer3/requantize.h"
@@ -145,7 +146,7 @@ void joint_stereo_requantize(AudioStream* stream, int32_t gr) {
                              block_layout(stream, gr, 0),
                              (header.mode_extension & 2) != 0,
                              (header.mode_extension & 1) != 0,
-                             header.id == 1,
+                             is_mpeg1(header),
                              stream->side_info.scalefac_compress[0][1] & 1};
     const int32_t n[2] = {std::clamp(stream->nonzero_count[0], 0, kGranuleLines),
                           std::clamp(stream->nonzero_count[1], 0, kGranuleLines)};

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "api/audio_stream.h"
+#include "decoder/frame_header.h"
 #include "layer3/huffman.h"
 #include "layer3/main_data.h"
 #include "layer3/requantize.h"
@@ -23,7 +24,7 @@ namespace {
 void synthesize(AudioStream* stream, int32_t gr) {
     const FrameHeader& header = stream->header;
     const int32_t nch = stream->frame.nch;
-    if (header.mode == 1 && header.mode_extension != 0) {
+    if (header.mode == kJointStereo && header.mode_extension != 0) {
         joint_stereo_requantize(stream, gr);
         hybrid_synthesis(stream, gr, 0);
         hybrid_synthesis(stream, gr, 1);

@@ -52,13 +52,13 @@ bool fetch_main_data(AudioStream* stream, int32_t length) {
     BitReader* reader = stream->bit_reader;
     InputWindow* window = stream->window;
     uint8_t* buffer = reinterpret_cast<uint8_t*>(reader->word_buffer);
-    bits_rewind(reader);
 
     const int32_t reservoir = window->history->main_data_begin[0];
     int32_t filled = 0;
     const bool known = reservoir <= 0 || append_reservoir(window, buffer, &filled, reservoir);
     if (reservoir < length) append(window, buffer, &filled, length - reservoir);
     if (length > 0) words_to_big_endian(reader, length);
+    bits_rewind(reader);
     return known;
 }
 

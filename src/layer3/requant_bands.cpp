@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "api/audio_stream.h"
+#include "decoder/frame_header.h"
 #include "layer3/band_tables.h"
 
 namespace zau {
@@ -17,7 +18,7 @@ BlockLayout block_layout(const AudioStream* stream, int32_t gr, int32_t ch) {
             // Long bands below line 36 come first: 8 of them in MPEG-1, 6 in LSF.
             layout.long_end = 36;
             layout.first_short_band = 3;
-            layout.short_slot_base = header.id == 1 ? 8 : 6;
+            layout.short_slot_base = is_mpeg1(header) ? 8 : 6;
         } else {
             layout.long_end = 0;
             layout.first_short_band = 0;

@@ -1,6 +1,7 @@
 #include "layer3/side_info.h"
 
 #include "api/audio_stream.h"
+#include "decoder/frame_header.h"
 #include "input/bit_reader.h"
 #include "input/input_window.h"
 
@@ -48,7 +49,7 @@ void read_side_info_mpeg1(AudioStream* stream) {
     const int32_t nch = stream->frame.nch;
     si.main_data_begin = static_cast<int32_t>(bits_get(reader, 9));
     history_set_main_data_begin(stream->window->history, si.main_data_begin);
-    si.private_bits = static_cast<int32_t>(bits_get(reader, stream->header.mode == 3 ? 5 : 3));
+    si.private_bits = static_cast<int32_t>(bits_get(reader, stream->header.mode == kSingleChannel ? 5 : 3));
     for (int32_t ch = 0; ch < nch; ++ch) {
         for (int32_t group = 0; group < 4; ++group) si.scfsi[ch][group] = static_cast<int32_t>(bits_get(reader, 1));
     }
@@ -67,7 +68,7 @@ void read_side_info_lsf(AudioStream* stream) {
     SideInfo& si = stream->side_info;
     si.main_data_begin = static_cast<int32_t>(bits_get(reader, 8));
     history_set_main_data_begin(stream->window->history, si.main_data_begin);
-    si.private_bits = static_cast<int32_t>(bits_get(reader, stream->header.mode == 3 ? 1 : 2));
+    si.private_bits = static_cast<int32_t>(bits_get(reader, stream->header.mode == kSingleChannel ? 1 : 2));
     for (int32_t ch = 0; ch < stream->frame.nch; ++ch) {
         if (!read_granule_channel(reader, si, 0, ch, 9)) return;
         si.scalefac_scale[0][ch] = static_cast<int32_t>(bits_get(reader, 1));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "source/byte_run.h"
 
@@ -12,6 +13,20 @@ struct AudioRange {
     int64_t begin = 0;
     int64_t end = 0;
 };
+
+enum class TagKind { Id3v2, Id3v1, Apev1, Apev2 };
+
+// One tag: its kind, its bytes [begin, end) in the run, and for ID3v2 the major version.
+struct TagRange {
+    TagKind kind = TagKind::Id3v2;
+    int64_t begin = 0;
+    int64_t end = 0;
+    int32_t version = 0;
+};
+
+// The tags around the audio, those at the start first (in their order), then those at the end
+// from the last back (the first 16 of them); audio gets the bytes between them. False when reading fails.
+bool find_tag_ranges(BlockCursor& cursor, std::vector<TagRange>* tags, AudioRange* audio);
 
 // The bytes of the run between the tags. A tag whose stated size does not fit in the file is
 // taken for audio. False when reading fails.

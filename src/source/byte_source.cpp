@@ -224,6 +224,12 @@ int32_t ByteSource::encoder_info(ZauSourceEncoderInfo* info) {
     return 0;
 }
 
+int32_t ByteSource::info_frame(const XingInfo** info) {
+    if (!inspect()) return ZAU_ERR_FAILURE;
+    *info = has_xing_ ? &xing_ : nullptr;
+    return 0;
+}
+
 int32_t ByteSource::scan_frames(ZauSourceFrameScan* scan) {
     *scan = ZauSourceFrameScan{};
     if (!inspect()) return ZAU_ERR_FAILURE;

@@ -48,6 +48,7 @@ public:
     void progress(int64_t* position, int64_t* size) const override;
     int32_t encoder_info(ZauSourceEncoderInfo* info) override;
     int32_t scan_frames(ZauSourceFrameScan* scan) override;
+    int32_t info_frame(const XingInfo** info) override;
 
 private:
     int64_t absolute(int32_t window_offset) const;

@@ -1,4 +1,5 @@
 #include "source/container_source.h"
+#include "source/container_tags.h"
 
 #include <algorithm>
 #include <cmath>
@@ -435,6 +436,7 @@ std::unique_ptr<ZauSource> open_container_source(const char* path, bool require_
         *message = std::string("no audio stream in the container (") + format->iformat->name + ")";
         return nullptr;
     }
+    source->tag_loader = container_tag_loader(format);
     return source;
 }
 

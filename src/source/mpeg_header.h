@@ -6,11 +6,13 @@
 
 #include <cstdint>
 
+#include "decoder/frame_header.h"
+
 namespace zau {
 
 struct MpegHeader {
     int32_t version_id;        // 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5
-    int32_t layer;             // 1, 2, 3 for Layers I, II, III
+    LayerCode layer;
     int32_t bitrate;           // bit/s
     int32_t sampling_rate;     // Hz
     int32_t channels;
@@ -25,6 +27,6 @@ struct MpegHeader {
 bool parse_mpeg_header(const uint8_t* p, MpegHeader* header);
 
 // Short codec name of a layer: "mp1", "mp2" or "mp3".
-const char* layer_codec_name(int32_t layer);
+const char* layer_codec_name(LayerCode layer);
 
 }  // namespace zau

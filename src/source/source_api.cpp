@@ -7,6 +7,7 @@
 #include "source/byte_source.h"
 #include "source/container_source.h"
 #include "source/file_run.h"
+#include "source/tag_list.h"
 
 namespace zau {
 namespace {
@@ -39,6 +40,7 @@ Opened open_file(const char* path, ZauSourceError* error) {
         set_error(error, ZAUSOURCE_ERR_READ, "read error: " + source->read_failure());
         return opened;
     }
+    source->tag_loader = [file_path = std::string(path)](TagSet* set) { return read_file_tags(file_path, set); };
     opened.source = std::move(source);
     return opened;
 }

@@ -4,9 +4,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
+#include "source/tag_list.h"
 #include "zausource.h"
+
+namespace zau {
+struct XingInfo;
+}
 
 // The slot record handed to the library, followed by the object that serves it, so that a
 // slot turns the AudioSource address back into its source.
@@ -43,6 +50,12 @@ struct ZauSource {
     virtual void progress(int64_t* position, int64_t* size) const = 0;
     virtual int32_t encoder_info(ZauSourceEncoderInfo* info);
     virtual int32_t scan_frames(ZauSourceFrameScan* scan);
+    // The info frame of an elementary stream: 0 with *info null when there is none.
+    virtual int32_t info_frame(const zau::XingInfo** info);
+    // The tags, read by tag_loader at the first request (none when there is no loader): 0, or
+    // ZAU_ERR_FAILURE when reading fails.
+    int32_t tags(const zau::TagSet** set);
+    std::function<bool(zau::TagSet*)> tag_loader;
 
     // The first failure met while serving the slots (reads after an I/O error deliver nothing).
     void fail(int32_t code, const std::string& message);
@@ -53,6 +66,7 @@ struct ZauSource {
 private:
     int32_t error_code_ = ZAUSOURCE_OK;
     std::string error_message_;
+    std::unique_ptr<zau::TagSet> tags_;
 };
 
 namespace zau {

@@ -1,19 +1,25 @@
 // FloatLanes: several single-precision values computed alike, lane by lane, with the arithmetic
 // of float (each operation rounded as float's, nothing fused), so that code written once for a
 // number type gives the same results on float and on FloatLanes. Four SSE lanes where SSE2 is
-// available (every x86 build), else one plain float.
+// available (every x86 build), else one plain float; with SSE2 they convert to and from the
+// 32-bit lanes of int16_lanes.h.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
-#if defined(__SSE2__)
+#include "synthesis/int16_lanes.h"
+
+#if ZAU_INT16_LANES
 #include <emmintrin.h>
 #include <xmmintrin.h>
+#else
+#include <cmath>
 #endif
 
 namespace zau {
 
-#if defined(__SSE2__)
+#if ZAU_INT16_LANES
 
 struct FloatLanes {
     static constexpr int32_t kCount = 4;
@@ -113,6 +119,66 @@ inline void store_rows_of_18(const FloatLanes* v, float* rows) {
 inline FloatLanes load_lanes(const float* p) { return _mm_loadu_ps(p); }
 inline void store_lanes(float* p, FloatLanes v) { _mm_storeu_ps(p, v.v); }
 
+// a in the lanes where a > b, else b (so b where either is NaN).
+inline FloatLanes larger(FloatLanes a, FloatLanes b) { return _mm_max_ps(a.v, b.v); }
+// a in the lanes where a < b, else b (so b where either is NaN).
+inline FloatLanes smaller(FloatLanes a, FloatLanes b) { return _mm_min_ps(a.v, b.v); }
+// |v|: the sign bit cleared.
+inline FloatLanes magnitude(FloatLanes v) { return _mm_and_ps(v.v, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF))); }
+// v in the lanes of the mask, +0 in the others.
+inline FloatLanes only_where(LaneMask mask, FloatLanes v) { return _mm_and_ps(mask.bits, v.v); }
+
+// The largest lane (none of them NaN).
+inline float largest_lane(FloatLanes v) {
+    float lanes[4];
+    _mm_storeu_ps(lanes, v.v);
+    float largest = lanes[0];
+    for (const float lane : lanes) largest = lane > largest ? lane : largest;
+    return largest;
+}
+
+// Lanes 0..n-1 (n <= kCount), whole numbers within 16 bits, stored as int16_t at p[0..n-1].
+inline void store_int16(int16_t* p, FloatLanes v, int32_t n) {
+    const __m128i whole = _mm_cvttps_epi32(v.v);
+    const __m128i values = _mm_packs_epi32(whole, whole);
+    if (n == FloatLanes::kCount) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), values);
+    } else {
+        int16_t lanes[8];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), values);
+        std::memcpy(p, lanes, sizeof(int16_t) * static_cast<size_t>(n));
+    }
+}
+
+// The comparisons of float, lane by lane (false where either is NaN).
+inline LaneMask lanes_greater(FloatLanes a, FloatLanes b) { return {_mm_cmpgt_ps(a.v, b.v)}; }
+inline LaneMask lanes_less(FloatLanes a, FloatLanes b) { return {_mm_cmplt_ps(a.v, b.v)}; }
+inline LaneMask lanes_at_least(FloatLanes a, FloatLanes b) { return {_mm_cmpge_ps(a.v, b.v)}; }
+inline LaneMask lanes_equal(FloatLanes a, FloatLanes b) { return {_mm_cmpeq_ps(a.v, b.v)}; }
+inline LaneMask operator&(LaneMask a, LaneMask b) { return {_mm_and_ps(a.bits, b.bits)}; }
+inline LaneMask operator|(LaneMask a, LaneMask b) { return {_mm_or_ps(a.bits, b.bits)}; }
+
+// -1 in the lanes of the mask, 0 in the others.
+inline Int32x4 as_int32(LaneMask mask) { return {_mm_castps_si128(mask.bits)}; }
+// The lanes whose value is odd.
+inline LaneMask odd_lanes(Int32x4 v) {
+    const __m128i one = _mm_set1_epi32(1);
+    return {_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(v.v, one), one))};
+}
+inline Int32x4 select(LaneMask mask, Int32x4 a, Int32x4 b) {
+    const __m128i bits = _mm_castps_si128(mask.bits);
+    return {_mm_or_si128(_mm_and_si128(bits, a.v), _mm_andnot_si128(bits, b.v))};
+}
+
+// Conversions to 32 bits: towards zero, and in the current rounding mode; a value beyond
+// 32 bits (or NaN) becomes INT32_MIN. And back to float.
+inline Int32x4 truncate_to_int32(FloatLanes v) { return {_mm_cvttps_epi32(v.v)}; }
+inline Int32x4 convert_to_int32(FloatLanes v) { return {_mm_cvtps_epi32(v.v)}; }
+inline FloatLanes to_float(Int32x4 v) { return _mm_cvtepi32_ps(v.v); }
+
+// Whether conversions round to nearest, ties to even (the default mode).
+inline bool rounding_to_nearest() { return (_mm_getcsr() & 0x6000) == 0; }
+
 #else
 
 struct FloatLanes {
@@ -147,6 +213,15 @@ inline void store_rows_of_18(const FloatLanes* v, float* rows) {
 
 inline FloatLanes load_lanes(const float* p) { return *p; }
 inline void store_lanes(float* p, FloatLanes v) { *p = v.v; }
+
+inline FloatLanes larger(FloatLanes a, FloatLanes b) { return a.v > b.v ? a : b; }
+inline FloatLanes smaller(FloatLanes a, FloatLanes b) { return a.v < b.v ? a : b; }
+inline FloatLanes magnitude(FloatLanes v) { return std::fabs(v.v); }
+inline FloatLanes only_where(LaneMask mask, FloatLanes v) { return mask.bits ? v : FloatLanes(0.0f); }
+inline float largest_lane(FloatLanes v) { return v.v; }
+inline void store_int16(int16_t* p, FloatLanes v, int32_t n) {
+    if (n > 0) *p = static_cast<int16_t>(v.v);
+}
 
 #endif
 

@@ -5,17 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "api/audio_stream.h"
 #include "synthesis/float_lanes.h"
 #include "synthesis/imdct.h"
 #include "synthesis/imdct_window.h"
 #include "synthesis/polyphase.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace zau {
 
@@ -113,74 +108,36 @@ void subband_group(AudioStream* stream, int32_t ch, int32_t sb0, const GranulePl
 
 // The headroom (bits) that brings the granule's largest value within the 16-bit range.
 int32_t needed_headroom(const GranuleSlots& slots, int32_t count) {
-    float peak = 0.0f;
-#if defined(__SSE2__)
-    __m128 lanes_peak = _mm_setzero_ps();
-    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    FloatLanes peak = 0.0f;
     for (int32_t sb0 = 0; sb0 < count; sb0 += kLanes) {
-        const __m128 inside = lanes_below(sb0, count).bits;
+        const LaneMask inside = lanes_below(sb0, count);
         for (int32_t n = 0; n < kSlotsPerGranule; ++n) {
-            const __m128 v = _mm_and_ps(_mm_and_ps(_mm_loadu_ps(&slots[n][sb0]), magnitude), inside);
-            lanes_peak = _mm_max_ps(v, lanes_peak);  // a NaN in v leaves the peak as it is
+            // A NaN leaves the peak as it is.
+            peak = larger(only_where(inside, magnitude(load_lanes(&slots[n][sb0]))), peak);
         }
     }
-    float lane_values[4];
-    _mm_storeu_ps(lane_values, lanes_peak);
-    for (const float v : lane_values) peak = std::max(peak, v);
-#else
-    for (int32_t n = 0; n < kSlotsPerGranule; ++n) {
-        for (int32_t sb = 0; sb < count; ++sb) peak = std::max(peak, std::fabs(slots[n][sb]));
-    }
-#endif
-    return headroom_for_peak(peak);
+    return headroom_for_peak(largest_lane(peak));
 }
-
-#if !defined(__SSE2__)
-// Nearest integer, ties to even, saturated to 16 bits. The granule is first brought within the
-// 16-bit range by the channel's synthesis headroom, so that only a granule beyond the largest
-// headroom is held at the limit, never wrapped to the opposite sign.
-inline int16_t round_saturate16(float v) {
-    const float limited = v > -32768.0f ? (v < 32767.0f ? v : 32767.0f) : -32768.0f;
-    // Adding 1.5 * 2^23 leaves no fraction bits, so the sum is rounded to an integer in the
-    // current (nearest, ties to even) mode and the difference is exact.
-    const float rounded = (limited + 12582912.0f) - 12582912.0f;
-    return static_cast<int16_t>(rounded);
-}
-#endif
 
 // The granule's subband samples at the channel's headroom, which first follows what the granule
-// needs: up at once, and back down as the history allows once the loud part has passed.
+// needs: up at once, and back down as the history allows once the loud part has passed. Each
+// becomes the nearest integer, ties to even, saturated to 16 bits: the granule is first brought
+// within the 16-bit range by the channel's synthesis headroom, so that only a granule beyond
+// the largest headroom is held at the limit, never wrapped to the opposite sign.
 void write_hybrid_out(AudioStream* stream, int32_t ch, const GranuleSlots& slots, int32_t count) {
     adjust_synthesis_headroom(stream, ch, needed_headroom(slots, count));
-    const float scale = std::ldexp(1.0f, -stream->synth_headroom[ch]);
+    const FloatLanes scale = std::ldexp(1.0f, -stream->synth_headroom[ch]);
     int16_t(*out)[kSubbands] = stream->hybrid_out[ch];
-#if defined(__SSE2__)
-    const __m128 factor = _mm_set1_ps(scale);
-    const __m128 low = _mm_set1_ps(-32768.0f);
-    const __m128 high = _mm_set1_ps(32767.0f);
-    const __m128 magic = _mm_set1_ps(12582912.0f);
     for (int32_t n = 0; n < kSlotsPerGranule; ++n) {
         for (int32_t sb0 = 0; sb0 < count; sb0 += kLanes) {
-            const __m128 v = _mm_mul_ps(_mm_loadu_ps(&slots[n][sb0]), factor);
-            // Nearest integer, ties to even, saturated to 16 bits, as round_saturate16 does
-            // without SIMD; max(v, low) is low for NaN, as its comparisons are.
-            const __m128 limited = _mm_min_ps(_mm_max_ps(v, low), high);
-            const __m128i whole = _mm_cvttps_epi32(_mm_sub_ps(_mm_add_ps(limited, magic), magic));
-            const __m128i values = _mm_packs_epi32(whole, whole);
-            if (sb0 + kLanes <= count) {
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(&out[n][sb0]), values);
-            } else {
-                // count is even: the last two subbands.
-                const int32_t pair = _mm_cvtsi128_si32(values);
-                std::memcpy(&out[n][sb0], &pair, sizeof pair);
-            }
+            // larger(v, -32768) is -32768 for NaN. Adding 1.5 * 2^23 leaves no fraction bits, so
+            // the sum is rounded to an integer in the current (nearest, ties to even) mode and
+            // the difference is exact.
+            const FloatLanes limited = smaller(larger(load_lanes(&slots[n][sb0]) * scale, -32768.0f), 32767.0f);
+            const FloatLanes rounded = (limited + 12582912.0f) - 12582912.0f;
+            store_int16(&out[n][sb0], rounded, std::min(kLanes, count - sb0));
         }
     }
-#else
-    for (int32_t n = 0; n < kSlotsPerGranule; ++n) {
-        for (int32_t sb = 0; sb < count; ++sb) out[n][sb] = round_saturate16(slots[n][sb] * scale);
-    }
-#endif
 }
 
 // Window row of block types 0, 1, 3 (and 0 for the long subbands of a mixed block).

@@ -9,11 +9,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "api/audio_stream.h"
+#include "synthesis/int16_lanes.h"
 #include "synthesis/synthesis_dispatch.h"
 #include "synthesis/synthesis_matrix.h"
 #include "synthesis/synthesis_window.h"
@@ -174,12 +171,12 @@ void adjust_synthesis_headroom(AudioStream* stream, int32_t ch, int32_t headroom
 
 void interleave_stereo(const int16_t* left, const int16_t* right, int16_t* out, int32_t count) {
     int32_t i = 0;
-#if defined(__SSE2__)
+#if ZAU_INT16_LANES
     for (; i + 8 <= count; i += 8) {
-        const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(left + i));
-        const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(right + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_unpacklo_epi16(l, r));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i + 8), _mm_unpackhi_epi16(l, r));
+        const Int16x8 l = Int16x8::load(left + i);
+        const Int16x8 r = Int16x8::load(right + i);
+        store(out + 2 * i, interleave_low(l, r));
+        store(out + 2 * i + 8, interleave_high(l, r));
     }
 #endif
     const int16_t* l = left + i;

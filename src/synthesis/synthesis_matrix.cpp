@@ -4,7 +4,6 @@ namespace zau {
 
 const int16_t kStage1Coefficient[16] = {16404, 16563, 16890, 17401, 18124, 19102, 20398, 22112,
                                         12198, 13752, 15935, 19160, 12158, 16857, 27915, 27826};
-const int8_t kStage1Shift[16] = {15, 15, 15, 15, 15, 15, 15, 15, 14, 14, 14, 14, 13, 13, 13, 13};
 
 const SynthesisMatrixTable kSynthesisMatrix = {
     {

@@ -22,8 +22,6 @@ namespace {
 
 #ifdef ZAU_HAVE_CONTAINER_SOURCE
 
-std::string fixture(const char* name) { return zau_test::test_data_dir() + "/sources/" + name; }
-
 // The presentation times (seconds since the container's start) of a stream's packets, as
 // libavformat gives them.
 std::vector<double> container_times(const std::string& path, int av_stream) {
@@ -75,7 +73,7 @@ TEST(ContainerSource, ListsTheAudioStreamsWithTheirIds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        ContainerStream s(fixture(c.file));
+        ContainerStream s(zau_test::source_fixture(c.file));
         ASSERT_EQ(s.create_result(), 0) << s.error.message;
         EXPECT_STREQ(zausource_format_name(s.source()), c.format);
         StreamListEntry entries[4] = {};
@@ -102,7 +100,7 @@ TEST(ContainerSource, ListsTheAudioStreamsWithTheirIds) {
         EXPECT_EQ(active, 0x1C0);
     }
     // Only MPEG audio streams can be selected.
-    ContainerStream ts(fixture("one_mpeg_one_ac3.ts"));
+    ContainerStream ts(zau_test::source_fixture("one_mpeg_one_ac3.ts"));
     ASSERT_EQ(ts.create_result(), 0);
     EXPECT_EQ(zauSetActiveAudioLayer(ts.stream(), 0x1C1), ZAU_ERR_INVALID_ARGUMENT);
 }
@@ -117,9 +115,9 @@ TEST(ContainerSource, FrameTimesFollowTheContainers) {
     const Case cases[] = {{"two_streams.mpg", 0x1C0, 0, 0.0}, {"two_streams.mpg", 0x1C1, 1, 0.25}, {"one_mpeg_one_ac3.ts", 0x1C0, 0, 0.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.id));
-        const std::vector<double> expected = container_times(fixture(c.file), c.av_stream);
+        const std::vector<double> expected = container_times(zau_test::source_fixture(c.file), c.av_stream);
         ASSERT_GT(expected.size(), 20u);
-        ContainerStream s(fixture(c.file));
+        ContainerStream s(zau_test::source_fixture(c.file));
         ASSERT_EQ(s.create_result(), 0);
         ASSERT_EQ(zauSetActiveAudioLayer(s.stream(), c.id), 0);
         std::vector<double> times;
@@ -132,7 +130,7 @@ TEST(ContainerSource, FrameTimesFollowTheContainers) {
 }
 
 TEST(ContainerSource, TimePositionsLandOnTheFrameThatHoldsTheTime) {
-    ContainerStream s(fixture("two_streams.mpg"));
+    ContainerStream s(zau_test::source_fixture("two_streams.mpg"));
     ASSERT_EQ(s.create_result(), 0);
     ASSERT_EQ(zauSetActiveAudioLayer(s.stream(), 0x1C1), 0);
     const double frame_seconds = 1152.0 / 48000;
@@ -149,7 +147,7 @@ TEST(ContainerSource, TimePositionsLandOnTheFrameThatHoldsTheTime) {
 
 TEST(ZaudecContainer, ListsAndDecodesTheChosenStream) {
     ZAU_REQUIRE_ZAUDEC();
-    const std::string mpg = fixture("two_streams.mpg");
+    const std::string mpg = zau_test::source_fixture("two_streams.mpg");
     const ChildRun list = run_zaudec({"--list-streams", mpg});
     ASSERT_EQ(list.status, 0) << list.err;
     EXPECT_NE(list.out.find("  0x1C0  MPEG audio  mp2    44100 Hz  1 ch"), std::string::npos) << list.out;

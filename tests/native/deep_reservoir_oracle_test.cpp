@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "decoder/frame_header.h"
 #include "native/oracle_match.h"
 #include "support/test_support.h"
 
@@ -33,7 +34,7 @@ TEST_P(DeepReservoirOracle, MatchesLibmpg123) {
     const auto bytes = read_file(test_data_dir() + "/deep_reservoir/" + f.name + ".mp3");
     const FrameScan scan = scan_frames(bytes);
     EXPECT_EQ(scan.version, 1) << "lower sampling frequency";
-    EXPECT_EQ(scan.layer, 1) << "Layer III";
+    EXPECT_EQ(scan.layer, zau::kLayerIII);
     EXPECT_EQ(scan.sampling_rate, f.rate);
     EXPECT_EQ(scan.channels, f.channels);
     EXPECT_EQ(scan.bitrate, 8000);

@@ -47,10 +47,10 @@ TEST(Differential, SeededStreamsAgreeWithLibmpg123) {
     for (uint64_t seed = 1; seed <= 300; ++seed) {
         SeededChoices choices(seed);
         const StreamDescription description = random_stream(choices);
-        const HeaderFields& h = description.frames.front().header;
+        const FrameSpec& h = description.frames.front().header;
         char name[96];
-        std::snprintf(name, sizeof name, "seed %3u: layer %d %s mode %d (%s)", unsigned(seed), h.layer,
-                      h.id ? "MPEG-1" : "LSF", h.mode, violation_name(description.violation));
+        std::snprintf(name, sizeof name, "seed %3u: layer %d %s mode %d (%s)", unsigned(seed),
+                      zau::layer_number(h.layer), h.mpeg1() ? "MPEG-1" : "LSF", h.mode, violation_name(description.violation));
         SCOPED_TRACE(name);
         expect_agreement(description, name);
     }
@@ -78,9 +78,10 @@ StreamDescription intensity_stream(const IntensityCase& k) {
     SeededChoices choices(7);
     StreamDescription stream;
     FrameDescription frame;
-    HeaderFields& h = frame.header;
-    h.id = k.id;
-    h.layer = 3;
+    FrameSpec& h = frame.header;
+    h.version_id = k.id == 1 ? zau::kMpeg1 : zau::kMpeg2;
+    h.sampling_frequency = 0;
+    h.layer = zau::kLayerIII;
     h.bitrate_index = 9;
     h.mode = 1;
     h.mode_extension = 1;

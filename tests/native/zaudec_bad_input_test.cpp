@@ -12,8 +12,6 @@ using namespace zaudec_test;
 
 namespace {
 
-std::string fixture(const char* name) { return zau_test::test_data_dir() + "/sources/" + name; }
-
 std::string noise(size_t size) {
     std::string bytes(size, '\0');
     uint32_t state = 2463534242u;
@@ -28,7 +26,7 @@ std::string noise(size_t size) {
 
 // tone.mp2 cut 100 bytes into its eleventh frame (its frames are 313 or 314 bytes long).
 std::string truncated_tone() {
-    const std::string tone = read_text(fixture("tone.mp2"));
+    const std::string tone = read_text(zau_test::source_fixture("tone.mp2"));
     size_t at = 0;
     for (int frame = 0; frame < 10; ++frame) at = tone.find("\xFF\xFD", at + 1);
     return tone.substr(0, at + 100);
@@ -49,7 +47,7 @@ TEST(ZaudecBadInput, EachFailsWithItsMessageAndLeavesNoOutput) {
         {dir.file("in/empty.mp3", ""), "empty file"},
         {dir.file("in/noise.mp3", noise(100000)), "no MPEG audio stream found"},
         {dir.file("in/cut.mp2", truncated_tone()), "truncated: the data ends inside a frame (after 10 complete frames)"},
-        {fixture("mpeg25.mp3"), "unsupported stream: MPEG-2.5"},
+        {zau_test::source_fixture("mpeg25.mp3"), "unsupported stream: MPEG-2.5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
@@ -83,7 +81,7 @@ TEST(ZaudecBadInput, KeepPartialKeepsWhatWasDecoded) {
 TEST(ZaudecBadInput, OtherInputsAreDecodedAllTheSame) {
     ZAU_REQUIRE_ZAUDEC();
     ScratchDir dir;
-    const std::string good = dir.file("good.mp2", read_text(fixture("tone.mp2")));
+    const std::string good = dir.file("good.mp2", read_text(zau_test::source_fixture("tone.mp2")));
     const std::string bad = dir.file("bad.mp2", noise(5000));
     const ChildRun run = run_zaudec({"-q", "-j", "2", bad, good});
     EXPECT_EQ(run.status, 1);
@@ -95,7 +93,7 @@ TEST(ZaudecBadInput, OtherInputsAreDecodedAllTheSame) {
 TEST(ZaudecBadOutput, AnOutputThatCannotBeWrittenFailsTheInput) {
     ZAU_REQUIRE_ZAUDEC();
     ScratchDir dir;
-    const std::string input = fixture("tone.mp2");
+    const std::string input = zau_test::source_fixture("tone.mp2");
     const std::string output = dir.path("missing/out.wav");
     const ChildRun run = run_zaudec({"-q", "-o", output, input});
     EXPECT_EQ(run.status, 1);

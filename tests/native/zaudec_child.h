@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_dir.h"
+
 extern char** environ;
 
 namespace zaudec_test {
@@ -133,42 +135,6 @@ inline Wav parse_wav(const std::string& bytes) {
 
 inline Wav read_wav(const std::string& path) { return parse_wav(read_text(path)); }
 
-// A folder of its own for each test, removed afterwards.
-class ScratchDir {
-public:
-    ScratchDir() {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("zaudec_") + info->test_suite_name() + "_" + info->name();
-        for (char& c : name) {
-            if (c == '/') c = '_';
-        }
-        // The process id keeps apart the same test run from several builds at once.
-        path_ = (fs::path(testing::TempDir()) / (name + "_" + std::to_string(getpid()))).string();
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    std::string path(const std::string& name) const { return (fs::path(path_) / name).string(); }
-    std::string file(const std::string& name, const std::string& bytes) const {
-        std::ofstream(path(name), std::ios::binary) << bytes;
-        return path(name);
-    }
-    // The names in the folder.
-    std::vector<std::string> names() const {
-        std::vector<std::string> list;
-        for (const auto& entry : fs::directory_iterator(path_)) list.push_back(entry.path().filename().string());
-        std::sort(list.begin(), list.end());
-        return list;
-    }
-
-private:
-    std::string path_;
-};
+using zau_test::ScratchDir;
 
 }  // namespace zaudec_test

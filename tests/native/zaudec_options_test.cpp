@@ -19,8 +19,6 @@ using namespace zaudec_test;
 
 namespace {
 
-std::string fixture(const char* name) { return zau_test::test_data_dir() + "/sources/" + name; }
-
 Wav decode(const ScratchDir& dir, const std::string& input, std::vector<std::string> extra = {}) {
     static int counter = 0;
     const std::string output = dir.path("out" + std::to_string(counter++) + ".wav");
@@ -52,7 +50,7 @@ TEST(ZaudecStart, BeginsAtTheTimeAskedFor) {
         std::string input;
         double start;
     };
-    std::vector<Case> cases = {{fixture("tone.mp2"), 0.5}, {fixture("vbr.mp3"), 1.1}};
+    std::vector<Case> cases = {{zau_test::source_fixture("tone.mp2"), 0.5}, {zau_test::source_fixture("vbr.mp3"), 1.1}};
     const std::string bench = zau_test::bench_dir();
     if (!bench.empty()) {
         cases.push_back({bench + "/music-44k-192k.mp2", 20.0});  // CBR
@@ -77,20 +75,20 @@ TEST(ZaudecStart, BeginsAtTheTimeAskedFor) {
 TEST(ZaudecStart, DurationLimitsTheOutputExactly) {
     ZAU_REQUIRE_ZAUDEC();
     ScratchDir dir;
-    const Wav whole = decode(dir, fixture("tone.mp2"));
-    const Wav part = decode(dir, fixture("tone.mp2"), {"--start", "0.2", "--duration", "0.5"});
+    const Wav whole = decode(dir, zau_test::source_fixture("tone.mp2"));
+    const Wav part = decode(dir, zau_test::source_fixture("tone.mp2"), {"--start", "0.2", "--duration", "0.5"});
     ASSERT_EQ(part.samples.size(), 22050u * 2);
     const size_t from = 8820 * 2;
     EXPECT_TRUE(std::equal(part.samples.begin(), part.samples.end(), whole.samples.begin() + from));
-    EXPECT_EQ(decode(dir, fixture("tone.mp2"), {"--duration", "100"}).samples, whole.samples);
+    EXPECT_EQ(decode(dir, zau_test::source_fixture("tone.mp2"), {"--duration", "100"}).samples, whole.samples);
 }
 
 TEST(ZaudecGapless, DropsTheInfoFrameDelayAndPaddingUnlessTold) {
     ZAU_REQUIRE_ZAUDEC();
     ScratchDir dir;
     // vbr.mp3: 2 s at 44.1 kHz; 78 audio frames after the info frame.
-    const Wav gapless = decode(dir, fixture("vbr.mp3"));
-    const Wav everything = decode(dir, fixture("vbr.mp3"), {"--no-gapless"});
+    const Wav gapless = decode(dir, zau_test::source_fixture("vbr.mp3"));
+    const Wav everything = decode(dir, zau_test::source_fixture("vbr.mp3"), {"--no-gapless"});
     EXPECT_EQ(gapless.samples.size(), 88200u * 2);
     EXPECT_EQ(everything.samples.size(), 79u * 1152 * 2);
     // The gapless output is the whole decoding less the info frame, 576 + 529 samples at the
@@ -98,13 +96,13 @@ TEST(ZaudecGapless, DropsTheInfoFrameDelayAndPaddingUnlessTold) {
     const size_t skip = (1152 + 576 + 529) * 2;
     EXPECT_TRUE(std::equal(gapless.samples.begin(), gapless.samples.end(), everything.samples.begin() + skip));
     // Layer II has no info frame: nothing is dropped.
-    EXPECT_EQ(decode(dir, fixture("tone.mp2")).samples.size(), 39u * 1152 * 2);
+    EXPECT_EQ(decode(dir, zau_test::source_fixture("tone.mp2")).samples.size(), 39u * 1152 * 2);
 }
 
 TEST(ZaudecRate, ConvertsToTheRateAskedFor) {
     ZAU_REQUIRE_ZAUDEC();
     ScratchDir dir;
-    const Wav converted = decode(dir, fixture("tone.mp2"), {"--rate", "22050"});
+    const Wav converted = decode(dir, zau_test::source_fixture("tone.mp2"), {"--rate", "22050"});
     EXPECT_EQ(converted.rate, 22050);
     EXPECT_EQ(converted.channels, 2);
     // 39 frames of 1152 samples at half the rate.
@@ -114,7 +112,7 @@ TEST(ZaudecRate, ConvertsToTheRateAskedFor) {
 TEST(ZaudecOutput, TypesAndStandardOutputCarryTheSameSamples) {
     ZAU_REQUIRE_ZAUDEC();
     ScratchDir dir;
-    const std::string input = fixture("tone.mp2");
+    const std::string input = zau_test::source_fixture("tone.mp2");
     const Wav wav = decode(dir, input);
     const std::string pcm(reinterpret_cast<const char*>(wav.samples.data()), wav.samples.size() * 2);
     ASSERT_FALSE(pcm.empty());
@@ -145,7 +143,7 @@ TEST(ZaudecOutput, TypesAndStandardOutputCarryTheSameSamples) {
 TEST(ZaudecOutput, APathThatNamesAPipeIsWrittenNotReplaced) {
     ZAU_REQUIRE_ZAUDEC();
     ScratchDir dir;
-    const std::string input = fixture("tone.mp2");
+    const std::string input = zau_test::source_fixture("tone.mp2");
     const Wav wav = decode(dir, input);
     const std::string fifo = dir.path("out.fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -168,9 +166,9 @@ TEST(ZaudecOutput, APathThatNamesAPipeIsWrittenNotReplaced) {
 TEST(ZaudecOutput, RawFramesAreTheStreamsFrames) {
     ZAU_REQUIRE_ZAUDEC();
     ScratchDir dir;
-    const std::string frames = read_text(fixture("tone.mp2"));
+    const std::string frames = read_text(zau_test::source_fixture("tone.mp2"));
     const std::string tagged = dir.file("tagged.mp2", std::string("TAG") + std::string(125, 'x') + frames + "TAG" + std::string(125, 'y'));
-    const ChildRun run = run_zaudec({"-q", "--raw-frames", "-o", "-", fixture("tone.mp2")});
+    const ChildRun run = run_zaudec({"-q", "--raw-frames", "-o", "-", zau_test::source_fixture("tone.mp2")});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, frames);
     ASSERT_EQ(run_zaudec({"-q", "--raw-frames", tagged}).status, 0);
@@ -184,8 +182,8 @@ TEST(ZaudecInputs, SeveralInputsDecodeInParallelToOneOutputEach) {
     ScratchDir dir;
     const std::string out = dir.path("out");
     fs::create_directories(out);
-    const std::vector<std::string> inputs = {fixture("tone.mp2"), fixture("vbr.mp3"), fixture("two_streams.mpg"),
-                                             fixture("one_mpeg_one_ac3.ts")};
+    const std::vector<std::string> inputs = {zau_test::source_fixture("tone.mp2"), zau_test::source_fixture("vbr.mp3"), zau_test::source_fixture("two_streams.mpg"),
+                                             zau_test::source_fixture("one_mpeg_one_ac3.ts")};
     std::vector<std::string> args = {"-q", "-j", "3", "-d", out};
     args.insert(args.end(), inputs.begin(), inputs.end());
     const ChildRun run = run_zaudec(args);
@@ -199,7 +197,7 @@ TEST(ZaudecInputs, SeveralInputsDecodeInParallelToOneOutputEach) {
 
 TEST(ZaudecReports, InfoDescribesTheStream) {
     ZAU_REQUIRE_ZAUDEC();
-    const ChildRun run = run_zaudec({"--info", fixture("vbr.mp3"), fixture("tone.mp2")});
+    const ChildRun run = run_zaudec({"--info", zau_test::source_fixture("vbr.mp3"), zau_test::source_fixture("tone.mp2")});
     ASSERT_EQ(run.status, 0) << run.err;
     for (const char* line : {"  format: MPEG-1 Layer III\n", "  sampling rate: 44100 Hz\n", "  channels: 2 (joint stereo)\n",
                              "  duration: 2.000 s (88200 samples, gapless)\n", "  frames: 78\n",
@@ -213,8 +211,8 @@ TEST(ZaudecUsage, RefusesCommandLinesItCannotFollow) {
     ZAU_REQUIRE_ZAUDEC();
     ScratchDir dir;
     // Copies, so that a command line taken by mistake writes nothing beside the fixtures.
-    const std::string a = dir.file("a.mp2", read_text(fixture("tone.mp2")));
-    const std::string b = dir.file("b.mp3", read_text(fixture("vbr.mp3")));
+    const std::string a = dir.file("a.mp2", read_text(zau_test::source_fixture("tone.mp2")));
+    const std::string b = dir.file("b.mp3", read_text(zau_test::source_fixture("vbr.mp3")));
     fs::create_directories(dir.path("sub"));
     const std::string copy = dir.file("sub/a.mp2", read_text(a));
     struct Case {

@@ -8,7 +8,7 @@ namespace zau_test {
 
 namespace {
 
-int32_t coded_channels(const HeaderFields& header, int32_t subband) {
+int32_t coded_channels(const FrameSpec& header, int32_t subband) {
     return subband < subband_bound(header) ? header.channels() : 1;
 }
 
@@ -20,7 +20,7 @@ int32_t allocation_of(const FrameDescription& frame, int32_t ch, int32_t subband
 constexpr int32_t kScfsiParts[4][3] = {{0, 1, 2}, {0, 2, -1}, {0, -1, -1}, {0, 1, -1}};
 
 void write_layer1(const FrameDescription& frame, BitWriter& protected_bits, BitWriter& rest) {
-    const HeaderFields& h = frame.header;
+    const FrameSpec& h = frame.header;
     const Layer12Frame& f = frame.layer12;
     for (int32_t sb = 0; sb < 32; ++sb) {
         for (int32_t ch = 0; ch < coded_channels(h, sb); ++ch) protected_bits.put(f.allocation[ch][sb], 4);
@@ -41,7 +41,7 @@ void write_layer1(const FrameDescription& frame, BitWriter& protected_bits, BitW
 }
 
 void write_layer2(const FrameDescription& frame, BitWriter& protected_bits, BitWriter& rest) {
-    const HeaderFields& h = frame.header;
+    const FrameSpec& h = frame.header;
     const Layer12Frame& f = frame.layer12;
     const int32_t sblimit = layer2_sblimit(h);
     for (int32_t sb = 0; sb < sblimit; ++sb) {
@@ -77,7 +77,7 @@ void write_layer2(const FrameDescription& frame, BitWriter& protected_bits, BitW
 }  // namespace
 
 void write_layer12_payload(const FrameDescription& frame, BitWriter& protected_bits, BitWriter& rest) {
-    if (frame.header.layer == 1) {
+    if (frame.header.layer == zau::kLayerI) {
         write_layer1(frame, protected_bits, rest);
     } else {
         write_layer2(frame, protected_bits, rest);

@@ -12,7 +12,7 @@ namespace zau_test {
 
 namespace {
 
-int32_t granules_of(const HeaderFields& header) { return header.id == 1 ? 2 : 1; }
+int32_t granules_of(const FrameSpec& header) { return header.mpeg1() ? 2 : 1; }
 
 int32_t value_at(const Layer3Channel& c, int32_t i) { return i < 576 ? c.values[i] : 0; }
 
@@ -51,7 +51,7 @@ void write_scalefactors_lsf(const FrameDescription& frame, int32_t ch, BitWriter
     }
 }
 
-void write_huffman(const HeaderFields& header, const Layer3Channel& c, BitWriter& out) {
+void write_huffman(const FrameSpec& header, const Layer3Channel& c, BitWriter& out) {
     const Regions regions = regions_of(header, c);
     for (int32_t i = 0; i < regions.big_value_end; i += 2) {
         const int32_t region = i < regions.region1_start ? 0 : i < regions.region2_start ? 1 : 2;
@@ -76,15 +76,15 @@ int32_t huffman_table_capacity(int32_t table_select) {
     return linbits ? 15 + (1 << linbits) - 1 : codes_for(table_select).dimension - 1;
 }
 
-Regions regions_of(const HeaderFields& header, const Layer3Channel& c) {
+Regions regions_of(const FrameSpec& header, const Layer3Channel& c) {
     const int32_t big_value_end = 2 * c.big_values;
     int32_t region1 = 0;
     int32_t region2 = 0;
     if (c.window_switching_flag == 1 && c.block_type != 0) {
-        region1 = header.id == 1 || c.block_type == 2 ? 36 : 54;
+        region1 = header.mpeg1() || c.block_type == 2 ? 36 : 54;
         region2 = big_value_end;
     } else {
-        const int32_t row = 3 * (header.id == 1 ? 3 : 2) + header.sampling_frequency;
+        const int32_t row = 3 * (header.mpeg1() ? 3 : 2) + header.sampling_frequency;
         const auto start = [&](int32_t band) { return band > 22 ? 576 : int32_t{zau::long_band_start[row][band]}; };
         region1 = start(c.region0_count + 1);
         region2 = start(c.region0_count + c.region1_count + 2);
@@ -94,7 +94,7 @@ Regions regions_of(const HeaderFields& header, const Layer3Channel& c) {
 
 BitWriter layer3_main_data(const FrameDescription& frame, int32_t gr, int32_t ch) {
     BitWriter out;
-    if (frame.header.id == 1) {
+    if (frame.header.mpeg1()) {
         write_scalefactors_mpeg1(frame, gr, ch, out);
     } else {
         write_scalefactors_lsf(frame, ch, out);
@@ -112,9 +112,9 @@ int32_t layer3_main_data_bytes(const FrameDescription& frame) {
 }
 
 void write_layer3_side_info(const FrameDescription& frame, int32_t main_data_begin, BitWriter& out) {
-    const HeaderFields& h = frame.header;
+    const FrameSpec& h = frame.header;
     const Layer3Frame& f = frame.layer3;
-    const bool mpeg1 = h.id == 1;
+    const bool mpeg1 = h.mpeg1();
     const int32_t nch = h.channels();
     out.put(main_data_begin, mpeg1 ? 9 : 8);
     out.put(f.private_bits, mpeg1 ? (nch == 1 ? 5 : 3) : (nch == 1 ? 1 : 2));

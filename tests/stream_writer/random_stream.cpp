@@ -18,29 +18,29 @@ bool is_layer3_violation(Violation v) {
 
 // Layer II MPEG-1 bit rates by mode: 32, 48, 56 and 80 kbit/s are for single channel only,
 // 224 kbit/s and above for two channels only.
-bool layer2_bitrate_allowed(const HeaderFields& h) {
-    if (h.layer != 2 || h.id == 0) return true;
+bool layer2_bitrate_allowed(const FrameSpec& h) {
+    if (h.layer != zau::kLayerII || !h.mpeg1()) return true;
     const int32_t i = h.bitrate_index;
     const bool mono_only = i <= 3 || i == 5;
     return h.channels() == 1 ? i <= 10 : !mono_only;
 }
 
-int32_t choose_bitrate_index(const HeaderFields& h, ChoiceSource& c) {
-    HeaderFields probe = h;
+int32_t choose_bitrate_index(const FrameSpec& h, ChoiceSource& c) {
+    FrameSpec probe = h;
     do {
         probe.bitrate_index = c.range(1, 14);
     } while (!layer2_bitrate_allowed(probe));
     return probe.bitrate_index;
 }
 
-bool intensity_on(const HeaderFields& h) { return h.mode == 1 && (h.mode_extension & 1); }
+bool intensity_on(const FrameSpec& h) { return h.mode == 1 && (h.mode_extension & 1); }
 
 // --- Layers I and II ---
 
 // Layers I and II: a bit rate whose frames hold at least every allocation field.
 void fit_allocation_fields(FrameDescription& frame) {
-    HeaderFields& h = frame.header;
-    while (h.bitrate_index < 14 && layer12_payload_bits(frame) > 8 * (frame_length_of(h) - 4 - (h.crc ? 2 : 0))) {
+    FrameSpec& h = frame.header;
+    while (h.bitrate_index < 14 && layer12_payload_bits(frame) > 8 * (frame_length(h) - 4 - (h.crc() ? 2 : 0))) {
         do {
             ++h.bitrate_index;
         } while (h.bitrate_index < 14 && !layer2_bitrate_allowed(h));
@@ -49,15 +49,16 @@ void fit_allocation_fields(FrameDescription& frame) {
 
 void fill_layer12(FrameDescription& frame, Violation violation, ChoiceSource& c) {
     fit_allocation_fields(frame);
-    const HeaderFields& h = frame.header;
+    const FrameSpec& h = frame.header;
     Layer12Frame& f = frame.layer12;
     const int32_t bound = subband_bound(h);
-    const int32_t sblimit = h.layer == 1 ? 32 : layer2_sblimit(h);
+    const int32_t sblimit = h.layer == zau::kLayerI ? 32 : layer2_sblimit(h);
     const int32_t active = c.range(1, sblimit);
     for (int32_t sb = 0; sb < active; ++sb) {
         for (int32_t ch = 0; ch < (sb < bound ? h.channels() : 1); ++ch) {
             if (!c.chance(70)) continue;
-            f.allocation[ch][sb] = h.layer == 1 ? c.range(1, 14) : c.range(1, (1 << layer2_allocation_bits(h, sb)) - 1);
+            f.allocation[ch][sb] =
+                h.layer == zau::kLayerI ? c.range(1, 14) : c.range(1, (1 << layer2_allocation_bits(h, sb)) - 1);
         }
     }
     // Scale factors that keep the sum of the subbands below full scale, mostly: index 3 is
@@ -72,7 +73,7 @@ void fill_layer12(FrameDescription& frame, Violation violation, ChoiceSource& c)
         }
     }
     // Drop the highest allocations until the payload fits the frame.
-    const int32_t room = 8 * (frame_length_of(h) - 4 - (h.crc ? 2 : 0));
+    const int32_t room = 8 * (frame_length(h) - 4 - (h.crc() ? 2 : 0));
     for (int32_t sb = sblimit - 1; sb >= 0 && layer12_payload_bits(frame) > room; --sb) {
         f.allocation[0][sb] = f.allocation[1][sb] = 0;
     }
@@ -81,7 +82,7 @@ void fill_layer12(FrameDescription& frame, Violation violation, ChoiceSource& c)
             const int32_t allocation = f.allocation[ch][sb];
             if (!allocation) continue;
             for (int32_t i = 0; i < 36; ++i) {
-                if (h.layer == 1) {
+                if (h.layer == zau::kLayerI) {
                     f.codes[ch][sb][i] = c.range(0, (1 << (allocation + 1)) - 2);
                 } else {
                     const Layer2Quantizer q = layer2_quantizer(h, sb, allocation);
@@ -94,10 +95,11 @@ void fill_layer12(FrameDescription& frame, Violation violation, ChoiceSource& c)
     int32_t sb = 0;
     while (sb < sblimit && f.allocation[0][sb] == 0) ++sb;
     if (sb == sblimit) return;
-    if (violation == Violation::kLayer1Allocation15 && h.layer == 1) f.allocation[0][sb] = 15;
+    if (violation == Violation::kLayer1Allocation15 && h.layer == zau::kLayerI) f.allocation[0][sb] = 15;
     if (violation == Violation::kScalefactorIndex63) f.scalefactor[0][sb][0] = 63;
     if (violation == Violation::kSampleCodeAllOnes) {
-        const int32_t bits = h.layer == 1 ? f.allocation[0][sb] + 1 : layer2_quantizer(h, sb, f.allocation[0][sb]).code_bits;
+        const int32_t bits = h.layer == zau::kLayerI ? f.allocation[0][sb] + 1
+                                                     : layer2_quantizer(h, sb, f.allocation[0][sb]).code_bits;
         f.codes[0][sb][0] = (1 << std::min(bits, 16)) - 1;
     }
 }
@@ -110,11 +112,11 @@ void choose_subblock_gains(Layer3Channel& g, ChoiceSource& c) {
 
 // LSF intensity stereo has no mixed blocks: libmpg123 places the intensity positions of an
 // LSF mixed block differently from this library and FFmpeg.
-void choose_block(const HeaderFields& h, Layer3Channel& g, ChoiceSource& c) {
+void choose_block(const FrameSpec& h, Layer3Channel& g, ChoiceSource& c) {
     g.window_switching_flag = c.chance(35);
     if (g.window_switching_flag) {
         g.block_type = c.chance(60) ? 2 : c.chance(50) ? 1 : 3;
-        g.mixed_block_flag = g.block_type == 2 && c.chance(25) && !(h.id == 0 && intensity_on(h));
+        g.mixed_block_flag = g.block_type == 2 && c.chance(25) && (h.mpeg1() || !intensity_on(h));
     }
     choose_subblock_gains(g, c);
 }
@@ -157,7 +159,7 @@ void choose_gain(Layer3Channel& g, ChoiceSource& c) {
 // The bits of each scale factor slot, and how many slots are written.
 int32_t scalefactor_lengths(const FrameDescription& frame, int32_t gr, int32_t ch, int32_t* lengths) {
     const Layer3Channel& g = frame.layer3.granule[gr][ch];
-    if (frame.header.id == 1) {
+    if (frame.header.mpeg1()) {
         const int32_t bits1 = zau::slen1[g.scalefac_compress & 15];
         const int32_t bits2 = zau::slen2[g.scalefac_compress & 15];
         const int32_t first = g.short_block() ? (g.mixed_block_flag ? 17 : 18) : 11;
@@ -178,18 +180,18 @@ int32_t scalefactor_lengths(const FrameDescription& frame, int32_t gr, int32_t c
 }
 
 void choose_scalefactors(FrameDescription& frame, int32_t gr, int32_t ch, ChoiceSource& c) {
-    const HeaderFields& h = frame.header;
+    const FrameSpec& h = frame.header;
     Layer3Channel& g = frame.layer3.granule[gr][ch];
-    const bool lsf_intensity_channel = h.id == 0 && ch == 1 && (h.mode_extension & 1);
+    const bool lsf_intensity_channel = !h.mpeg1() && ch == 1 && (h.mode_extension & 1);
     // libmpg123 decodes an MPEG-1 channel that reads no scale factor bits at all differently
     // from this library and FFmpeg: in granule 1 (scalefac_compress 0, or 1..3 with scfsi
     // reusing the groups of bands 11..20), and in either granule for the second channel of an
     // intensity-stereo frame when that channel is empty. Granule 1 therefore always reads
     // bands 0..5 (scfsi never reuses them, see choose_scfsi) with at least one bit, and the
     // intensity channel every band group.
-    const bool mpeg1_intensity_channel = h.id == 1 && ch == 1 && intensity_on(h);
+    const bool mpeg1_intensity_channel = h.mpeg1() && ch == 1 && intensity_on(h);
     const int32_t first_compress = mpeg1_intensity_channel ? 5 : gr == 1 ? 4 : 0;
-    g.scalefac_compress = h.id == 1 ? c.range(first_compress, 15) : c.range(0, 511);
+    g.scalefac_compress = h.mpeg1() ? c.range(first_compress, 15) : c.range(0, 511);
     if (lsf_intensity_channel) {
         // Every partition that holds positions gets at least one bit: FFmpeg and this library
         // read the positions of a 0-bit partition as position 0, libmpg123 does not. Of the
@@ -197,7 +199,7 @@ void choose_scalefactors(FrameDescription& frame, int32_t gr, int32_t ch, Choice
         const int32_t t = 36 * c.range(1, 4) + 6 * c.range(1, 5) + c.range(1, 5);
         g.scalefac_compress = 2 * t + c.below(2);
     }
-    g.preflag = h.id == 1 && c.chance(30);
+    g.preflag = h.mpeg1() && c.chance(30);
     g.scalefac_scale = c.chance(30);
     // MPEG-1 intensity positions are 0..7.
     const int32_t limit = mpeg1_intensity_channel ? 7 : 31;
@@ -227,16 +229,16 @@ void choose_scalefactors(FrameDescription& frame, int32_t gr, int32_t ch, Choice
 
 // MPEG-1 intensity stereo: libmpg123 decodes a granule whose second channel has no Huffman
 // data differently from this library and FFmpeg, so that channel keeps one value in band 0.
-void keep_intensity_channel_coded(const HeaderFields& h, Layer3Channel& g) {
-    if (h.id != 1 || !intensity_on(h)) return;
+void keep_intensity_channel_coded(const FrameSpec& h, Layer3Channel& g) {
+    if (!h.mpeg1() || !intensity_on(h)) return;
     if (std::all_of(std::begin(g.values), std::end(g.values), [](int16_t v) { return v == 0; })) g.values[0] = 1;
 }
 
 // Intensity stereo with short blocks: libmpg123 drops the second channel's own values in the
 // top band (short band 12) even where they are non-zero, so those stay zero.
-void clear_top_short_band(const HeaderFields& h, Layer3Channel& g) {
+void clear_top_short_band(const FrameSpec& h, Layer3Channel& g) {
     if (!intensity_on(h) || !g.short_block()) return;
-    const int32_t row = 3 * (h.id == 1 ? 3 : 2) + h.sampling_frequency;
+    const int32_t row = 3 * (h.mpeg1() ? 3 : 2) + h.sampling_frequency;
     std::fill(g.values + 3 * zau::short_band_start[row][12], g.values + 576, int16_t{0});
 }
 
@@ -255,7 +257,7 @@ void choose_scfsi(FrameDescription& frame, int32_t ch, ChoiceSource& c) {
 }
 
 // Halves a granule/channel's extent of values.
-void shrink_values(const HeaderFields& header, Layer3Channel& g, ChoiceSource& c) {
+void shrink_values(const FrameSpec& header, Layer3Channel& g, ChoiceSource& c) {
     int32_t end = 576;
     while (end > 0 && g.values[end - 1] == 0) --end;
     std::fill(g.values + end / 2, g.values + 576, int16_t{0});
@@ -266,10 +268,10 @@ void shrink_values(const HeaderFields& header, Layer3Channel& g, ChoiceSource& c
 // and the frame's main data fits a frame at the highest bit rate (each shrink chooses tables
 // anew, so both are checked again after every round).
 void fit_frame(FrameDescription& frame, ChoiceSource& c) {
-    const HeaderFields& h = frame.header;
-    HeaderFields top = h;
+    const FrameSpec& h = frame.header;
+    FrameSpec top = h;
     top.bitrate_index = 14;
-    top.padding = 0;
+    top.padding_bit = 0;
     for (;;) {
         bool shrunk = false;
         for (int32_t gr = 0; gr < 2; ++gr) {
@@ -288,7 +290,7 @@ void fit_frame(FrameDescription& frame, ChoiceSource& c) {
 }
 
 void break_layer3_rule(FrameDescription& frame, Violation violation, bool first_frame, ChoiceSource& c) {
-    const HeaderFields& h = frame.header;
+    const FrameSpec& h = frame.header;
     Layer3Frame& f = frame.layer3;
     Layer3Channel& g = f.granule[0][0];
     switch (violation) {
@@ -309,7 +311,7 @@ void break_layer3_rule(FrameDescription& frame, Violation violation, bool first_
         if (first_frame) f.main_data_begin_excess = c.range(1, max_main_data_begin(h));
         break;
     case Violation::kIntensityPositionOver7:
-        if (h.id == 1 && intensity_on(h) && !f.granule[0][1].short_block()) {
+        if (h.mpeg1() && intensity_on(h) && !f.granule[0][1].short_block()) {
             Layer3Channel& right = f.granule[0][1];
             std::fill(std::begin(right.values), std::end(right.values), int16_t{0});
             right.big_values = 0;
@@ -337,9 +339,9 @@ void break_layer3_rule(FrameDescription& frame, Violation violation, bool first_
 }
 
 void fill_layer3(FrameDescription& frame, Violation violation, bool first_frame, bool sparse, ChoiceSource& c) {
-    const HeaderFields& h = frame.header;
+    const FrameSpec& h = frame.header;
     Layer3Frame& f = frame.layer3;
-    const int32_t granules = h.id == 1 ? 2 : 1;
+    const int32_t granules = h.mpeg1() ? 2 : 1;
     const bool joint = h.mode == 1 && h.mode_extension != 0;
     f.private_bits = c.below(4);
     for (int32_t gr = 0; gr < granules; ++gr) {
@@ -370,15 +372,17 @@ Violation choose_violation(ChoiceSource& c) {
     return static_cast<Violation>(c.range(1, static_cast<int32_t>(Violation::kCount) - 1));
 }
 
-HeaderFields choose_header(Violation v, ChoiceSource& c) {
-    HeaderFields h;
-    h.layer = is_layer3_violation(v) ? 3 : v == Violation::kLayer1Allocation15 ? 1
-              : v == Violation::kScalefactorIndex63 || v == Violation::kSampleCodeAllOnes ? c.range(1, 2)
-              : c.chance(60) ? 3 : c.range(1, 2);
+FrameSpec choose_header(Violation v, ChoiceSource& c) {
+    FrameSpec h;
+    const int32_t layer = is_layer3_violation(v) ? 3 : v == Violation::kLayer1Allocation15 ? 1
+                          : v == Violation::kScalefactorIndex63 || v == Violation::kSampleCodeAllOnes ? c.range(1, 2)
+                          : c.chance(60) ? 3 : c.range(1, 2);
+    h.layer = zau::layer_of_number(layer);
     const bool lsf_rule = v == Violation::kIntensityOutsideJoint || v == Violation::kLsfIntensityCompress255;
-    h.id = lsf_rule ? 0 : v == Violation::kIntensityPositionOver7 ? 1 : c.chance(60);
+    const bool mpeg1 = !lsf_rule && (v == Violation::kIntensityPositionOver7 || c.chance(60));
+    h.version_id = mpeg1 ? zau::kMpeg1 : zau::kMpeg2;
     h.sampling_frequency = c.range(0, 2);
-    h.crc = v == Violation::kWrongCrc || c.chance(30);
+    h.protection_bit = v == Violation::kWrongCrc || c.chance(30) ? 0 : 1;
     const bool needs_joint = v == Violation::kIntensityPositionOver7 || v == Violation::kBlockLayoutsDiffer ||
                              v == Violation::kLsfIntensityCompress255;
     h.mode = needs_joint ? 1 : v == Violation::kIntensityOutsideJoint ? 2 * c.below(2) : c.range(0, 3);
@@ -402,7 +406,7 @@ const char* violation_name(Violation violation) {
     return i < sizeof kNames / sizeof kNames[0] ? kNames[i] : "?";
 }
 
-void fit_huffman(const HeaderFields& header, Layer3Channel& g, ChoiceSource& c) {
+void fit_huffman(const FrameSpec& header, Layer3Channel& g, ChoiceSource& c) {
     int32_t end = 576;
     while (end > 0 && g.values[end - 1] == 0) --end;
     int32_t big = 0;  // values up to the last one above 1
@@ -437,21 +441,21 @@ StreamDescription random_stream(ChoiceSource& c, StreamShape shape) {
     StreamDescription stream;
     const bool long_run = shape == StreamShape::kLongLsfRun;
     stream.violation = long_run ? Violation::kNone : choose_violation(c);
-    HeaderFields header = choose_header(stream.violation, c);
+    FrameSpec header = choose_header(stream.violation, c);
     if (long_run) {
-        header.layer = 3;
-        header.id = 0;
+        header.layer = zau::kLayerIII;
+        header.version_id = zau::kMpeg2;
     }
     // libmpg123 accepts a first header only when another follows it: two frames at least.
-    const int32_t frames = long_run ? c.range(14, 40) : c.range(2, header.layer == 3 ? 6 : 4);
+    const int32_t frames = long_run ? c.range(14, 40) : c.range(2, header.layer == zau::kLayerIII ? 6 : 4);
     for (int32_t i = 0; i < frames; ++i) {
         FrameDescription frame;
         frame.header = header;
         frame.header.bitrate_index = long_run ? 1 : choose_bitrate_index(header, c);
-        frame.header.padding = c.below(2);
+        frame.header.padding_bit = c.below(2);
         if (header.mode == 1 && stream.violation == Violation::kNone) frame.header.mode_extension = c.range(0, 3);
         frame.wrong_crc = stream.violation == Violation::kWrongCrc && i == 0;
-        if (header.layer == 3) {
+        if (header.layer == zau::kLayerIII) {
             fill_layer3(frame, stream.violation, i == 0, long_run && !c.chance(10), c);
         } else {
             fill_layer12(frame, stream.violation, c);

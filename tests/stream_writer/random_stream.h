@@ -22,6 +22,6 @@ StreamDescription random_stream(ChoiceSource& choices, StreamShape shape = Strea
 // Fits the Huffman side of a granule/channel to its values: big_values covering every value
 // above 1, a count1 region that ends within the granule, and for each region a table that can
 // code it (region counts are chosen for long blocks).
-void fit_huffman(const HeaderFields& header, Layer3Channel& channel, ChoiceSource& choices);
+void fit_huffman(const FrameSpec& header, Layer3Channel& channel, ChoiceSource& choices);
 
 }  // namespace zau_test

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/frame_builder.h"
+
 namespace zau_test {
 
 // The one rule of the standard that a stream breaks on purpose, if any.
@@ -31,19 +33,6 @@ enum class Violation {
 };
 
 const char* violation_name(Violation violation);
-
-struct HeaderFields {
-    int32_t id = 1;  // 1 MPEG-1, 0 MPEG-2 lower sampling frequencies
-    int32_t layer = 3;
-    bool crc = false;
-    int32_t bitrate_index = 9;
-    int32_t sampling_frequency = 0;
-    int32_t padding = 0;
-    int32_t mode = 0;  // 0 stereo, 1 joint stereo, 2 dual channel, 3 single channel
-    int32_t mode_extension = 0;
-
-    int32_t channels() const { return mode == 3 ? 1 : 2; }
-};
 
 // Layers I and II. Subbands at or above the bound share channel 0's allocation and codes.
 struct Layer12Frame {
@@ -88,7 +77,7 @@ struct Layer3Frame {
 };
 
 struct FrameDescription {
-    HeaderFields header;
+    FrameSpec header;
     bool wrong_crc = false;
     Layer12Frame layer12;
     Layer3Frame layer3;

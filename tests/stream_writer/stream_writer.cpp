@@ -17,12 +17,6 @@ namespace {
 // an LSF reservoir of 255 bytes crosses at most 255 frames, each with a byte of main data.
 constexpr size_t kReservoirFrames = 255;
 
-void write_header(const HeaderFields& h, BitWriter& out) {
-    out.put(0xFFF, 12).put(h.id, 1).put(4 - h.layer, 2).put(h.crc ? 0 : 1, 1);
-    out.put(h.bitrate_index, 4).put(h.sampling_frequency, 2).put(h.padding, 1).put(0, 1);
-    out.put(h.mode, 2).put(h.mode_extension, 2).put(0, 4);
-}
-
 // CRC-16 (polynomial 0x8005, initial 0xFFFF) over the header's bits 16..31, then protected.
 uint32_t crc_of(const BitWriter& header, const BitWriter& protected_bits) {
     uint32_t crc = 0xFFFF;
@@ -39,8 +33,8 @@ uint32_t crc_of(const BitWriter& header, const BitWriter& protected_bits) {
 // Header, CRC word and protected bits of a frame.
 BitWriter frame_start(const FrameDescription& frame, const BitWriter& protected_bits) {
     BitWriter out;
-    write_header(frame.header, out);
-    if (frame.header.crc) out.put(crc_of(out, protected_bits) ^ (frame.wrong_crc ? 0x0101 : 0), 16);
+    out.put(header_word(frame.header), 32);
+    if (frame.header.crc()) out.put(crc_of(out, protected_bits) ^ (frame.wrong_crc ? 0x0101 : 0), 16);
     return out.append(protected_bits);
 }
 
@@ -52,7 +46,7 @@ void append_padded(std::vector<uint8_t>& out, const BitWriter& bits, int32_t len
 
 std::vector<uint8_t> main_data_of(const FrameDescription& frame) {
     BitWriter bits;
-    for (int32_t gr = 0; gr < (frame.header.id == 1 ? 2 : 1); ++gr) {
+    for (int32_t gr = 0; gr < (frame.header.mpeg1() ? 2 : 1); ++gr) {
         for (int32_t ch = 0; ch < frame.header.channels(); ++ch) bits.append(layer3_main_data(frame, gr, ch));
     }
     return bits.bytes();
@@ -74,11 +68,11 @@ std::vector<uint8_t> write_stream(const StreamDescription& stream) {
     size_t data_end = 0;  // end of the last frame's main data in the run
     for (const FrameDescription& described : stream.frames) {
         FrameDescription frame = described;
-        if (frame.header.layer != 3) {
+        if (frame.header.layer != zau::kLayerIII) {
             BitWriter protected_bits;
             BitWriter rest;
             write_layer12_payload(frame, protected_bits, rest);
-            append_padded(out, frame_start(frame, protected_bits).append(rest), frame_length_of(frame.header));
+            append_padded(out, frame_start(frame, protected_bits).append(rest), frame_length(frame.header));
             continue;
         }
         const std::vector<uint8_t> main_data = main_data_of(frame);
@@ -99,7 +93,7 @@ std::vector<uint8_t> write_stream(const StreamDescription& stream) {
         BitWriter side_info;
         write_layer3_side_info(frame, main_data_begin, side_info);
         const BitWriter start = frame_start(frame, side_info);
-        const int32_t length = frame_length_of(frame.header);
+        const int32_t length = frame_length(frame.header);
         const size_t capacity = static_cast<size_t>(std::max(length - start.size() / 8, 0));
         areas.push_back({out.size() + static_cast<size_t>(start.size() / 8), run.size(), capacity});
         append_padded(out, start, length);

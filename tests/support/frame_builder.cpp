@@ -1,42 +1,47 @@
 #include "support/frame_builder.h"
 
+#include "decoder/frame_header.h"
+
 namespace zau_test {
 
+namespace {
+
+FrameHeader header_of(const FrameSpec& s) {
+    FrameHeader header{};
+    header.version_id = s.version_id;
+    header.id = static_cast<uint8_t>(s.version_id & 1);
+    header.layer = static_cast<uint8_t>(s.layer);
+    header.protection_bit = static_cast<uint8_t>(s.protection_bit);
+    header.bitrate_index = static_cast<uint8_t>(s.bitrate_index);
+    header.sampling_frequency = static_cast<uint8_t>(s.sampling_frequency);
+    header.padding_bit = static_cast<uint8_t>(s.padding_bit);
+    header.mode = static_cast<uint8_t>(s.mode);
+    header.mode_extension = static_cast<uint8_t>(s.mode_extension);
+    return header;
+}
+
+}  // namespace
+
 bool parse_header(const uint8_t* p, FrameSpec* spec) {
-    if (p[0] != 0xFF || (p[1] & 0xE0) != 0xE0) return false;
-    *spec = FrameSpec{(p[1] >> 3) & 3, (p[1] >> 1) & 3, p[1] & 1, p[2] >> 4, (p[2] >> 2) & 3, (p[2] >> 1) & 1, p[3] >> 6};
-    return spec->version_id >= 2 && spec->layer != 0 && spec->bitrate_index != 0 && spec->bitrate_index != 15 &&
-           spec->sampling_frequency != 3;
+    const uint32_t word = zau::header_word_at(p);
+    if (!zau::has_sync(word)) return false;
+    FrameHeader h{};
+    zau::store_header_word(word, h);
+    *spec = FrameSpec{h.version_id, h.layer,          h.protection_bit, h.bitrate_index, h.sampling_frequency,
+                      h.padding_bit, h.mode, h.mode_extension};
+    return spec->version_id >= zau::kMpeg2 && spec->layer != zau::kLayerReserved && spec->bitrate_index != 0 &&
+           spec->bitrate_index != 15 && spec->sampling_frequency != 3;
 }
 
-int32_t frame_bitrate(const FrameSpec& s) {
-    static const int32_t kMpeg1[3][15] = {
-        {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
-        {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
-        {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}};
-    static const int32_t kLsf[2][15] = {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
-                                        {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}};
-    if (s.version_id == 3) return kMpeg1[3 - s.layer][s.bitrate_index] * 1000;
-    return kLsf[s.layer == 3 ? 0 : 1][s.bitrate_index] * 1000;
-}
+int32_t frame_bitrate(const FrameSpec& s) { return zau::header_bitrate(s.version_id, s.layer, s.bitrate_index); }
 
-int32_t frame_sampling_rate(const FrameSpec& s) {
-    static const int32_t kRates[4][3] = {{11025, 12000, 8000}, {0, 0, 0}, {22050, 24000, 16000}, {44100, 48000, 32000}};
-    return kRates[s.version_id][s.sampling_frequency];
-}
+int32_t frame_sampling_rate(const FrameSpec& s) { return zau::header_sampling_rate(s.version_id, s.sampling_frequency); }
 
-uint32_t header_word(const FrameSpec& s) {
-    return 0xFFE00000u | (uint32_t(s.version_id) << 19) | (uint32_t(s.layer) << 17) | (uint32_t(s.protection_bit) << 16) |
-           (uint32_t(s.bitrate_index) << 12) | (uint32_t(s.sampling_frequency) << 10) | (uint32_t(s.padding_bit) << 9) |
-           (uint32_t(s.mode) << 6);
-}
+uint32_t header_word(const FrameSpec& s) { return zau::header_word(header_of(s)); }
 
 int32_t frame_length(const FrameSpec& s) {
-    const int32_t bitrate = frame_bitrate(s);
-    const int32_t rate = frame_sampling_rate(s);
-    if (s.layer == 3) return (12 * bitrate / rate + s.padding_bit) * 4;
-    if (s.layer == 1 && s.version_id != 3) return 72 * bitrate / rate + s.padding_bit;
-    return 144 * bitrate / rate + s.padding_bit;
+    return zau::header_frame_length(s.layer, s.version_id == zau::kMpeg1, frame_bitrate(s), frame_sampling_rate(s),
+                                    s.padding_bit);
 }
 
 void append_frames(std::vector<uint8_t>& bytes, const FrameSpec& spec, int32_t count) {

@@ -1,5 +1,5 @@
-// Frames for tests, read off and made from their headers alone, independently of the decoder:
-// header fields and frame lengths, where the complete frames of a stream lie, and streams of
+// Frames for tests, read off and made from their headers alone: header fields and frame lengths
+// (by the decoder's header tables), where the complete frames of a stream lie, and streams of
 // synthetic frames with a zero payload (silence in Layers I and II, no main data in Layer III).
 #pragma once
 
@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "decoder/frame_header.h"
 
 namespace zau_test {
 
@@ -18,6 +20,11 @@ struct FrameSpec {
     int32_t sampling_frequency = 1;  // 48 kHz for MPEG-1
     int32_t padding_bit = 0;
     int32_t mode = 3;                // single channel
+    int32_t mode_extension = 0;
+
+    bool mpeg1() const { return version_id == zau::kMpeg1; }
+    bool crc() const { return protection_bit == 0; }
+    int32_t channels() const { return zau::channels_of_mode(mode); }
 };
 
 // The header at p, when it is one of a frame this library accepts (MPEG-1 or MPEG-2, a layer,

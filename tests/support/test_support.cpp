@@ -1,8 +1,10 @@
 #include "support/test_support.h"
 
+#include "decoder/frame_header.h"
 #include "support/frame_builder.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <dirent.h>
@@ -39,9 +41,9 @@ struct Bits {
 // True when a Layer III frame whose first `available` bytes are at p has its side information
 // and needs no main-data byte of its own (main_data_begin covers the whole main data).
 bool main_data_in_reservoir(const uint8_t* p, size_t available, const FrameSpec& h) {
-    const bool mpeg1 = h.version_id == 3;
-    const int nch = h.mode == 3 ? 1 : 2;
-    const size_t side = mpeg1 ? (nch == 1 ? 17 : 32) : (nch == 1 ? 9 : 17);
+    const bool mpeg1 = h.version_id == zau::kMpeg1;
+    const int nch = zau::channels_of_mode(h.mode);
+    const size_t side = static_cast<size_t>(zau::header_side_info_length(zau::kLayerIII, mpeg1, nch));
     const size_t crc = (p[1] & 1) ? 0 : 2;
     if (available < 4 + crc + side) return false;
     Bits bits{p + 4 + crc};
@@ -63,6 +65,22 @@ bool main_data_in_reservoir(const uint8_t* p, size_t available, const FrameSpec&
 std::string vectors_dir() { return dir_from("ZAU_VECTORS", ZAU_DEFAULT_VECTORS); }
 std::string bench_dir() { return dir_from("ZAU_BENCH", ZAU_DEFAULT_BENCH); }
 std::string test_data_dir() { return ZAU_TEST_DATA; }
+std::string source_fixture(const std::string& name) { return test_data_dir() + "/sources/" + name; }
+
+std::vector<std::string> conformance_streams(bool with_free_format) {
+    std::vector<std::string> names = {
+        "l1-fl1",   "l1-fl2",      "l1-fl3",      "l1-fl4",      "l1-fl5",       "l1-fl6",      "l2-fl10",
+        "l2-fl11",  "l2-fl12",     "l2-fl13",     "l2-test32",   "l3-compl",     "l3-he_48khz", "l3-hecommon",
+        "l3-si",    "l3-si_block", "l3-si_huff",  "l3-sin1k0db", "l3-test45",    "M2L3_compl24", "M2L3_bitrate_22_all",
+    };
+    if (with_free_format) names.push_back("l3-he_free");
+    return names;
+}
+
+std::string test_name_of(std::string name) {
+    std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    return name;
+}
 
 std::vector<uint8_t> read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -119,14 +137,14 @@ FrameScan scan_frames(const std::vector<uint8_t>& bytes) {
     if (spans.empty()) return scan;
     FrameSpec last{};
     parse_header(&bytes[spans.back().offset], &last);
-    scan.version = last.version_id == 3 ? 0 : 1;
+    scan.version = last.version_id == zau::kMpeg1 ? 0 : 1;
     scan.layer = last.layer;
     scan.sampling_rate = frame_sampling_rate(last);
-    scan.channels = last.mode == 3 ? 1 : 2;
+    scan.channels = zau::channels_of_mode(last.mode);
     scan.bitrate = frame_bitrate(last);
     const size_t end = spans.back().offset + spans.back().length;
     FrameSpec next{};
-    scan.trailing_reservoir_frame = end + 4 <= bytes.size() && parse_header(&bytes[end], &next) && next.layer == 1 &&
+    scan.trailing_reservoir_frame = end + 4 <= bytes.size() && parse_header(&bytes[end], &next) && next.layer == zau::kLayerIII &&
                                     next.version_id == last.version_id &&
                                     next.sampling_frequency == last.sampling_frequency &&
                                     main_data_in_reservoir(&bytes[end], bytes.size() - end, next);

@@ -22,6 +22,14 @@ std::string vectors_dir();
 std::string bench_dir();
 // The project's own fixtures, tests/data.
 std::string test_data_dir();
+// A fixture of the sources' tests, in tests/data/sources.
+std::string source_fixture(const std::string& name);
+
+// The conformance streams of the shared vectors, by name without ".bit"; with_free_format adds
+// l3-he_free, whose free-format frames this library refuses.
+std::vector<std::string> conformance_streams(bool with_free_format = false);
+// A test name made of a stream name: every character but letters and digits becomes '_'.
+std::string test_name_of(std::string name);
 
 std::vector<uint8_t> read_file(const std::string& path);
 std::vector<std::string> list_files(const std::string& dir, const std::string& suffix);

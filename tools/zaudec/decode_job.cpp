@@ -12,6 +12,7 @@
 #include "pcm_writer.h"
 #include "rate_converter.h"
 #include "sample_window.h"
+#include "source_tags.h"
 
 namespace zaudec {
 
@@ -70,6 +71,7 @@ public:
     Decoding(InputStream& input, const Options& options, const Plan& plan, int fd, Progress& progress)
         : input_(input), options_(options), plan_(plan), fd_(fd), writer_(options.format, fd), progress_(progress) {
         zausource_progress(input.source(), &bytes_seen_, nullptr);
+        writer_.set_strings(output_strings(read_source_tags(input.source())));
     }
 
     void run();

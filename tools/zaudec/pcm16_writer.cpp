@@ -1,5 +1,6 @@
 #include "pcm16_writer.h"
 
+#include <sndfile.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,8 +14,9 @@ namespace zaudec {
 
 namespace {
 
-// RIFF header (12), JUNK or ds64 chunk (8 + 28), fmt chunk (8 + 16), data chunk header (8).
-constexpr size_t kHeaderBytes = 80;
+// RIFF header (12), JUNK or ds64 chunk (8 + 28), fmt chunk (8 + 16); the LIST chunk follows,
+// then the data chunk's header (8).
+constexpr size_t kFixedBytes = 72;
 constexpr size_t kDs64Payload = 28;
 constexpr uint64_t kMaxRiffSize = 0xFFFFFFFFu;
 
@@ -31,10 +33,59 @@ void put64(uint8_t* at, uint64_t value) {
     put32(at + 4, static_cast<uint32_t>(value >> 32));
 }
 
+void append(std::vector<uint8_t>* bytes, const void* data, size_t size) {
+    const size_t at = bytes->size();
+    bytes->resize(at + size);
+    if (size > 0) std::memcpy(bytes->data() + at, data, size);
+}
+
+// A chunk's (or INFO field's) id and size.
+void append_id(std::vector<uint8_t>* bytes, const char* id, uint32_t size) {
+    uint8_t head[8];
+    std::memcpy(head, id, 4);
+    put32(head + 4, size);
+    append(bytes, head, sizeof head);
+}
+
+// The RIFF INFO field of a libsndfile string type; null for those INFO has no field for.
+const char* info_field(int type) {
+    switch (type) {
+        case SF_STR_TITLE: return "INAM";
+        case SF_STR_ARTIST: return "IART";
+        case SF_STR_ALBUM: return "IPRD";
+        case SF_STR_TRACKNUMBER: return "ITRK";
+        case SF_STR_DATE: return "ICRD";
+        case SF_STR_COMMENT: return "ICMT";
+        case SF_STR_GENRE: return "IGNR";
+        case SF_STR_COPYRIGHT: return "ICOP";
+        case SF_STR_SOFTWARE: return "ISFT";
+        default: return nullptr;
+    }
+}
+
+// A LIST INFO chunk of the strings; empty when none has an INFO field.
+std::vector<uint8_t> info_chunk(const std::vector<std::pair<int, std::string>>& strings) {
+    std::vector<uint8_t> fields;
+    for (const auto& [type, text] : strings) {
+        const char* id = info_field(type);
+        if (!id || text.empty()) continue;
+        const std::string value = text.substr(0, text.find('\0'));
+        append_id(&fields, id, static_cast<uint32_t>(value.size() + 1));
+        append(&fields, value.data(), value.size());
+        fields.resize(fields.size() + 1 + (value.size() + 1) % 2);  // the terminator and the pad byte
+    }
+    if (fields.empty()) return fields;
+    std::vector<uint8_t> chunk;
+    append_id(&chunk, "LIST", static_cast<uint32_t>(4 + fields.size()));
+    append(&chunk, "INFO", 4);
+    append(&chunk, fields.data(), fields.size());
+    return chunk;
+}
+
 // The header for data_bytes of audio (all sizes 0 while the size is not known).
-std::vector<uint8_t> header(int32_t rate, int32_t channels, uint64_t data_bytes, bool complete) {
-    std::vector<uint8_t> h(kHeaderBytes, 0);
-    const uint64_t riff_size = kHeaderBytes - 8 + data_bytes;
+std::vector<uint8_t> header(int32_t rate, int32_t channels, const std::vector<uint8_t>& info, uint64_t data_bytes, bool complete) {
+    std::vector<uint8_t> h(kFixedBytes, 0);
+    const uint64_t riff_size = kFixedBytes + info.size() + data_bytes;  // the file less the RIFF id and size
     const bool rf64 = riff_size > kMaxRiffSize;
     std::memcpy(&h[0], rf64 ? "RF64" : "RIFF", 4);
     put32(&h[4], !complete ? 0 : rf64 ? 0xFFFFFFFFu : static_cast<uint32_t>(riff_size));
@@ -54,19 +105,21 @@ std::vector<uint8_t> header(int32_t rate, int32_t channels, uint64_t data_bytes,
     put32(&h[64], static_cast<uint32_t>(rate) * 2u * static_cast<uint32_t>(channels));
     put16(&h[68], 2u * static_cast<uint32_t>(channels));
     put16(&h[70], 16);
-    std::memcpy(&h[72], "data", 4);
-    put32(&h[76], !complete ? 0 : rf64 ? 0xFFFFFFFFu : static_cast<uint32_t>(data_bytes));
+    append(&h, info.data(), info.size());
+    append_id(&h, "data", !complete ? 0 : rf64 ? 0xFFFFFFFFu : static_cast<uint32_t>(data_bytes));
     return h;
 }
 
 }  // namespace
 
-Pcm16Writer::Pcm16Writer(int fd, int32_t sampling_rate, int32_t channels, bool wav)
+Pcm16Writer::Pcm16Writer(int fd, int32_t sampling_rate, int32_t channels, bool wav,
+                         const std::vector<std::pair<int, std::string>>& strings)
     : fd_(fd), rate_(sampling_rate), channels_(channels), wav_(wav) {
     if (!wav_) return;
+    info_ = info_chunk(strings);
     header_at_ = lseek(fd, 0, SEEK_CUR);
     if (header_at_ < 0) throw DecodeError("cannot write the output: " + std::generic_category().message(errno));
-    const std::vector<uint8_t> h = header(rate_, channels_, 0, false);
+    const std::vector<uint8_t> h = header(rate_, channels_, info_, 0, false);
     write_bytes(fd_, h.data(), h.size());
 }
 
@@ -81,7 +134,7 @@ void Pcm16Writer::write(const int16_t* samples, int32_t frames) {
 
 void Pcm16Writer::finish() {
     if (!wav_) return;
-    const std::vector<uint8_t> h = header(rate_, channels_, data_bytes_, true);
+    const std::vector<uint8_t> h = header(rate_, channels_, info_, data_bytes_, true);
     const ssize_t written = pwrite(fd_, h.data(), h.size(), header_at_);
     if (written != static_cast<ssize_t>(h.size())) {
         throw DecodeError("cannot complete the output: " + std::generic_category().message(written < 0 ? errno : EIO));

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "options.h"
 
@@ -20,6 +23,9 @@ public:
     PcmWriter(const PcmWriter&) = delete;
     PcmWriter& operator=(const PcmWriter&) = delete;
 
+    // Text (SF_STR_* and its value) for the output's header, written when it is opened; the
+    // formats keep what they can hold.
+    void set_strings(std::vector<std::pair<int, std::string>> strings) { strings_ = std::move(strings); }
     // Starts the output with its rate and channel count. Throws DecodeError.
     void open(int32_t sampling_rate, int32_t channels);
     bool is_open() const { return file_ != nullptr || direct_ != nullptr; }
@@ -38,6 +44,7 @@ private:
     int32_t channels_ = 0;
     int32_t sampling_rate_ = 0;
     uint64_t aiff_bytes_ = 0;  // audio written so far
+    std::vector<std::pair<int, std::string>> strings_;
 };
 
 // Writes bytes to a descriptor. Throws DecodeError.

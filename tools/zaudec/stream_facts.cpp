@@ -2,13 +2,11 @@
 
 #include <algorithm>
 
-#include "input_stream.h"
 #include "sample_window.h"
 
 namespace zaudec {
 
-StreamFacts stream_facts(const std::string& path, std::optional<int32_t> stream_id, bool gapless) {
-    InputStream input(path, stream_id);
+StreamFacts stream_facts(InputStream& input, bool gapless) {
     AudioStreamInfo2 first{};
     int64_t frames = 0, bytes = 0;
     int32_t low = 0, high = 0;
@@ -45,12 +43,14 @@ StreamFacts stream_facts(const std::string& path, std::optional<int32_t> stream_
     facts.average_bit_rate = static_cast<double>(bytes) * 8.0 / (static_cast<double>(frames) * spf / first.sampling_rate);
     ZauSourceFrameScan scan{};
     facts.truncated = zausource_scan_frames(input.source(), &scan) == 0 && scan.truncated;
-    if (facts.has_info_frame) {
-        facts.encoder = encoder.encoder[0] ? encoder.encoder : "Xing";
-        facts.encoder_delay = encoder.encoder_delay;
-        facts.encoder_padding = encoder.encoder_padding;
-    }
+    if (zausource_info_frame(input.source(), &facts.info_frame) != 0) facts.info_frame = ZauSourceInfoFrame{};
+    facts.tags = read_source_tags(input.source());
     return facts;
+}
+
+StreamFacts stream_facts(const std::string& path, std::optional<int32_t> stream_id, bool gapless) {
+    InputStream input(path, stream_id);
+    return stream_facts(input, gapless);
 }
 
 const char* version_name(int32_t version) {

@@ -6,7 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "options.h"
+#include "input_stream.h"
+#include "source_tags.h"
 
 namespace zaudec {
 
@@ -27,13 +28,13 @@ struct StreamFacts {
     int64_t frames = 0;   // audio frames (the info frame not counted)
     bool truncated = false;
     bool has_info_frame = false;
-    std::string encoder;  // the info frame's encoder ("Xing" when it names none)
-    int32_t encoder_delay = -1;
-    int32_t encoder_padding = -1;
+    ZauSourceInfoFrame info_frame{};  // kind ZAUSOURCE_INFO_NONE for none
+    SourceTags tags;
 };
 
-// The stream (the first MPEG audio stream when none is given) of the input at path. Throws
-// DecodeError.
+// The selected stream of the input, from its first frame on. Throws DecodeError.
+StreamFacts stream_facts(InputStream& input, bool gapless);
+// The stream (the first MPEG audio stream when none is given) of the input at path.
 StreamFacts stream_facts(const std::string& path, std::optional<int32_t> stream_id, bool gapless);
 
 const char* version_name(int32_t version);

@@ -5,6 +5,7 @@
 
 #include "info_json.h"
 #include "input_stream.h"
+#include "source_tags.h"
 #include "stream_facts.h"
 
 namespace zaudec {
@@ -17,6 +18,44 @@ std::string format_text(const char* format, double value) {
     char text[64];
     std::snprintf(text, sizeof text, format, value);
     return text;
+}
+
+// The info frame: its form (or LAME's encoder string) with the delay and padding, VBRI's
+// fields, and LAME's ReplayGain.
+std::string info_frame_lines(const ZauSourceInfoFrame& frame) {
+    if (frame.kind == ZAUSOURCE_INFO_NONE) return "";
+    static const char* const kForms[] = {"", "Xing", "Info", "VBRI"};
+    std::string info = frame.encoder[0] ? frame.encoder : kForms[frame.kind & 3];
+    if (frame.encoder_delay >= 0) {
+        info += ", delay " + std::to_string(frame.encoder_delay) + ", padding " + std::to_string(frame.encoder_padding);
+    }
+    if (frame.kind == ZAUSOURCE_INFO_VBRI) {
+        info += " version " + std::to_string(frame.vbri_version) + ", delay field " + std::to_string(frame.vbri_delay) + ", " +
+                std::to_string(frame.toc_entries) + " table entries of " + std::to_string(frame.frames_per_entry) + " frames";
+    }
+    std::string lines = line("info frame", info);
+    std::string gain;
+    if (frame.has_track_gain) gain += format_text("track %+.1f dB", frame.track_gain_db);
+    if (frame.has_album_gain) gain += (gain.empty() ? "" : ", ") + format_text("album %+.1f dB", frame.album_gain_db);
+    if (frame.peak > 0) gain += (gain.empty() ? "" : ", ") + format_text("peak %.6f", frame.peak);
+    if (!gain.empty()) lines += line("replay gain", gain);
+    return lines;
+}
+
+// The forms of tag found, then each entry on a line of its own (control characters shown as
+// spaces).
+std::string tag_lines(const SourceTags& tags) {
+    const std::string forms = tag_forms_text(tags.summary);
+    if (forms.empty()) return "";
+    std::string lines = line("tags", forms + (tags.summary.readable ? "" : " (contents not read: built without TagLib)"));
+    for (const ZauSourceTag& tag : tags.entries) {
+        std::string value = tag.value;
+        for (char& c : value) {
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+        }
+        lines += std::string("    ") + tag.key + ": " + value + "\n";
+    }
+    return lines;
 }
 
 }  // namespace
@@ -40,13 +79,8 @@ std::string info_report(const std::string& path, const Options& options) {
                                    (facts.gapless ? ", gapless" : "") + ")");
     report += line("frames", std::to_string(facts.frames));
     if (facts.truncated) report += line("damage", "truncated: the data ends inside a frame");
-    if (facts.has_info_frame) {
-        std::string info = facts.encoder;
-        if (facts.encoder_delay >= 0) {
-            info += ", delay " + std::to_string(facts.encoder_delay) + ", padding " + std::to_string(facts.encoder_padding);
-        }
-        report += line("info frame", info);
-    }
+    report += info_frame_lines(facts.info_frame);
+    report += tag_lines(facts.tags);
     return report;
 }
 

@@ -1,0 +1,246 @@
+// The polyphase synthesis slot over registers of N 16-bit lanes, bit for bit the plain integer
+// form, written once for every lane width. The plain code keeps the DCT's butterfly values in
+// 32 bits; here they are computed in 16-bit lanes, which gives the same values whenever every
+// one of them fits in 16 bits (almost every slot). Each butterfly is therefore also checked,
+// and a slot in which one leaves the 16-bit range is handed to the plain code instead. The
+// matrix products and the windowing sum each pair of adjacent products with a multiply-add
+// exactly as the plain code sums them.
+//
+// Each variant's file compiles its own copy for its own target (hence the unnamed namespace).
+// The file of the AVX2 variant defines ZAU_SYNTHESIS_FOR_AVX2 before including this header: the
+// code below, and nothing that the headers bring in, is then compiled for AVX2.
+#pragma once
+
+#include <cstdint>
+
+#include "synthesis/int16_lanes.h"
+#include "synthesis/int16_lanes_avx2.h"
+#include "synthesis/polyphase.h"
+#include "synthesis/synthesis_matrix.h"
+#include "synthesis/synthesis_simd_tables.h"
+
+#if ZAU_INT16_LANES
+
+#if defined(ZAU_SYNTHESIS_FOR_AVX2)
+ZAU_AVX2_BEGIN
+#endif
+
+namespace zau {
+namespace {
+
+// The 32-bit sums of a register of N 16-bit lanes: lo from the lower four lanes of each block,
+// hi from the upper four.
+template <int N>
+struct Wide {
+    Int32Lanes<N / 2> lo, hi;
+};
+
+// A vector of 16 values takes this many registers of N lanes.
+template <int N>
+constexpr int32_t kRegisters16 = 16 / N;
+
+// The DCT's second butterfly stage as the matrix products take it, c then e and d then f
+// (16-value vectors), and whether some butterfly value left the 16-bit range (then they are
+// not the plain code's).
+template <int N>
+struct Butterflies {
+    Int16Lanes<N> ce[kRegisters16<N>];
+    Int16Lanes<N> df[kRegisters16<N>];
+    bool overflow;
+};
+
+// Stages 1 and 2 of the fast DCT of the samples, with x[count..31] taken as 0.
+template <int N>
+ZAU_LANES_INLINE Butterflies<N> butterflies(const int16_t* samples, int32_t count, const SynthesisSimdTables& tables) {
+    using Lanes = Int16Lanes<N>;
+    using Sums = Int32Lanes<N / 2>;
+    constexpr int32_t kRegisters = kRegisters16<N>;
+    const int32_t limit = count < 0 ? 0 : (count > 32 ? 32 : count);
+    Lanes x[2 * kRegisters];
+    ZAU_UNROLLED
+    for (int32_t r = 0; r < 2 * kRegisters; ++r) x[r] = Lanes::load(samples + N * r) & Lanes::below(N * r, limit);
+    Lanes overflow = Lanes::zero();
+
+    // Stage 1: b[i] = x[i] + x[31 - i]; b'[i] = (v K_i + 2^(s_i - 1)) >> s_i with
+    // v = x[i] - x[31 - i], the rounding term riding in the multiply-add beside v x K_i, and
+    // the shift s_i that of each block's four items; then b'[15] (the last lane) x 3.
+    const int16_t* pairs = tables.stage1[lane_layout(N)];
+    const Lanes one = Lanes::splat(1);
+    Lanes b[kRegisters], bp[kRegisters];
+    ZAU_UNROLLED
+    for (int32_t r = 0; r < kRegisters; ++r) {
+        const Lanes reversed = reverse(x[2 * kRegisters - 1 - r]);
+        b[r] = add_checked(x[r], reversed, &overflow);
+        const Lanes v = sub_checked(x[r], reversed, &overflow);
+        int32_t lower_shifts[N / 8], upper_shifts[N / 8];
+        ZAU_UNROLLED
+        for (int32_t k = 0; k < N / 8; ++k) {
+            lower_shifts[k] = kStage1Shift[N * r + 8 * k];
+            upper_shifts[k] = kStage1Shift[N * r + 8 * k + 4];
+        }
+        const Sums lo =
+            shift_right_blocks(multiply_add(interleave_low(v, one), Lanes::load(pairs + 2 * N * r)), lower_shifts);
+        Sums hi = shift_right_blocks(multiply_add(interleave_high(v, one), Lanes::load(pairs + 2 * N * r + N)),
+                                     upper_shifts);
+        if (r == kRegisters - 1) hi = hi + shift_left<1>(hi & Sums::only_last());
+        bp[r] = pack_checked(lo, hi, &overflow);
+    }
+
+    // Stage 2: c, d from b[0..7] and b[15..8], e, f from b'[0..7] and b'[15..8].
+    Lanes first[kRegisters], second[kRegisters];
+    split_halves(b, bp, first, second);
+    Butterflies<N> g;
+    ZAU_UNROLLED
+    for (int32_t r = 0; r < kRegisters; ++r) {
+        const Lanes reversed = reverse_blocks(second[r]);
+        g.ce[r] = add_checked(first[r], reversed, &overflow);
+        g.df[r] = sub_checked(first[r], reversed, &overflow);
+    }
+    g.overflow = any_lane(overflow);
+    return g;
+}
+
+// A[m] = sum over p of (pair p of g against pair p of row m) >> 6, m = 0..7, for each block of
+// g. The one pair sum beyond 32 bits, 2^31 (two values -32768 against row 0 of M2, the only
+// row with -32768), comes out of the multiply-add as INT32_MIN; with `exact_row0` set it is
+// shifted as 2^31.
+template <int P, int N>
+ZAU_LANES_INLINE void accumulate_pair(Int16Lanes<N> g, const int16_t* pairs, bool exact_row0, Wide<N>* acc) {
+    using Sums = Int32Lanes<N / 2>;
+    const Int16Lanes<N> gp = broadcast_pair<P>(g);
+    const Sums lo = multiply_add(gp, Int16Lanes<N>::load_block(pairs));
+    const Sums hi = multiply_add(gp, Int16Lanes<N>::load_block(pairs + 8));
+    Sums lo_shifted = shift_right<6>(lo);
+    if (exact_row0) lo_shifted = lo_shifted + (equal(lo, Sums::splat(INT32_MIN)) & Sums::splat(1 << 26));
+    acc->lo = acc->lo + lo_shifted;
+    acc->hi = acc->hi + shift_right<6>(hi);
+}
+
+template <int N>
+ZAU_LANES_INLINE Wide<N> matrix_product(Int16Lanes<N> g, const int16_t (*pairs)[16], bool exact_row0) {
+    Wide<N> acc{Int32Lanes<N / 2>::zero(), Int32Lanes<N / 2>::zero()};
+    accumulate_pair<0>(g, pairs[0], exact_row0, &acc);
+    accumulate_pair<1>(g, pairs[1], exact_row0, &acc);
+    accumulate_pair<2>(g, pairs[2], exact_row0, &acc);
+    accumulate_pair<3>(g, pairs[3], exact_row0, &acc);
+    return acc;
+}
+
+// The products of block K of a 16-value vector held in registers of N lanes.
+template <int K, int N>
+ZAU_LANES_INLINE Wide<8> block_of(const Wide<N>* products) {
+    constexpr int32_t kPerRegister = N / 8;
+    const Wide<N>& w = products[K / kPerRegister];
+    return {block<K % kPerRegister>(w.lo), block<K % kPerRegister>(w.hi)};
+}
+
+// sat16((a + 256) >> 9) for the eight values of lo and hi.
+ZAU_LANES_INLINE Int16x8 round_to_y(Int32x4 lo, Int32x4 hi) {
+    const Int32x4 half = Int32x4::splat(256);
+    return pack_saturated(shift_right<9>(lo + half), shift_right<9>(hi + half));
+}
+
+// Y[k] = -(sum over n of x[n] cos((2n + 1) k pi / 64)), k = 0..31, as y[0..3] (8 values each),
+// from the matrix products A_c, A_d (M2, M4) and A_e, A_f (M2, M4): Y[4m] from A_c, Y[4m + 2]
+// from A_d, Y[4m + 1] from A_e[m] + A_f[m], Y[4m + 3] from A_e[m + 1] + A_f[m] with A_e[8] = 0.
+ZAU_LANES_INLINE void recombine(const Wide<8>& ac, const Wide<8>& ad, const Wide<8>& ae, const Wide<8>& af,
+                                Int16x8* y) {
+    const Int16x8 y0 = round_to_y(ac.lo, ac.hi);
+    const Int16x8 y2 = round_to_y(ad.lo, ad.hi);
+    const Int16x8 y1 = round_to_y(ae.lo + af.lo, ae.hi + af.hi);
+    const Int32x4 ae_next_lo = next_lanes(ae.lo, ae.hi);
+    const Int32x4 ae_next_hi = next_lanes(ae.hi, Int32x4::zero());
+    const Int16x8 y3 = round_to_y(ae_next_lo + af.lo, ae_next_hi + af.hi);
+
+    const Int16x8 y01_lo = interleave_low(y0, y1);
+    const Int16x8 y01_hi = interleave_high(y0, y1);
+    const Int16x8 y23_lo = interleave_low(y2, y3);
+    const Int16x8 y23_hi = interleave_high(y2, y3);
+    y[0] = interleave_pairs_low(y01_lo, y23_lo);
+    y[1] = interleave_pairs_high(y01_lo, y23_lo);
+    y[2] = interleave_pairs_low(y01_hi, y23_hi);
+    y[3] = interleave_pairs_high(y01_hi, y23_hi);
+}
+
+// The new V vector from Y, eight blocks of eight values: V[0..15] = -Y[16..31] (saturated),
+// V[16] = 0, V[17..47] = Y[31..1], V[48..63] = Y[0..15].
+ZAU_LANES_INLINE void v_vector(const Int16x8* y, Int16x8* v) {
+    v[0] = negate_saturated(y[2]);
+    v[1] = negate_saturated(y[3]);
+    // z = Y[1..31] followed by 0; V[16 + k] = z[31 - k].
+    v[2] = reverse(next_lanes(y[3], Int16x8::zero()));
+    v[3] = reverse(next_lanes(y[2], y[3]));
+    v[4] = reverse(next_lanes(y[1], y[2]));
+    v[5] = reverse(next_lanes(y[0], y[1]));
+    v[6] = y[0];
+    v[7] = y[1];
+}
+
+// Adds tap t's pair sums, shifted, for the outputs j..j + N - 1: each pair (V[128t + j],
+// V[128t + 96 + j]) against the window pair that `window` holds in the same order.
+template <int Shift, int N>
+ZAU_LANES_INLINE void accumulate_tap(const int16_t* ring, int32_t o, int32_t tap, int32_t j, const int16_t* window,
+                                     Wide<N>* acc) {
+    using Lanes = Int16Lanes<N>;
+    const Lanes a = Lanes::load(ring + ((o + 128 * tap + j) & 1023));
+    const Lanes b = Lanes::load(ring + ((o + 128 * tap + 96 + j) & 1023));
+    acc->lo = acc->lo + shift_right<Shift>(multiply_add(interleave_low(a, b), Lanes::load(window)));
+    acc->hi = acc->hi + shift_right<Shift>(multiply_add(interleave_high(a, b), Lanes::load(window + N)));
+}
+
+// out[j..j + N - 1] = sat16((acc + 32) >> 6), acc = sum over the taps of the pair sums
+// shifted by 9 (7 for taps 3 and 4, whose window values carry two fraction bits less).
+template <int N>
+ZAU_LANES_INLINE void window_outputs(const int16_t* ring, int32_t o, int32_t j, const int16_t (*window)[64],
+                                     int16_t* out) {
+    using Sums = Int32Lanes<N / 2>;
+    Wide<N> acc{Sums::zero(), Sums::zero()};
+    accumulate_tap<9>(ring, o, 0, j, window[0] + 2 * j, &acc);
+    accumulate_tap<9>(ring, o, 1, j, window[1] + 2 * j, &acc);
+    accumulate_tap<9>(ring, o, 2, j, window[2] + 2 * j, &acc);
+    accumulate_tap<7>(ring, o, 3, j, window[3] + 2 * j, &acc);
+    accumulate_tap<7>(ring, o, 4, j, window[4] + 2 * j, &acc);
+    accumulate_tap<9>(ring, o, 5, j, window[5] + 2 * j, &acc);
+    accumulate_tap<9>(ring, o, 6, j, window[6] + 2 * j, &acc);
+    accumulate_tap<9>(ring, o, 7, j, window[7] + 2 * j, &acc);
+    const Sums bias = Sums::splat(32);
+    store(out + j, pack_saturated(shift_right<6>(acc.lo + bias), shift_right<6>(acc.hi + bias)));
+}
+
+// The slot synthesis of polyphase.h in registers of N lanes.
+template <int N>
+ZAU_LANES_INLINE void synthesize_slot_in_lanes(int16_t* samples, int32_t count, int16_t* ring, int32_t* offset,
+                                               int16_t* out) {
+    const SynthesisSimdTables& tables = synthesis_simd_tables();
+    const Butterflies<N> g = butterflies<N>(samples, count, tables);
+    if (g.overflow) {
+        synthesize_slot(samples, count, ring, offset, out);
+        return;
+    }
+    const int32_t o = *offset & 1023;
+    *offset = (o - 64) & 1023;
+    Wide<N> ace[kRegisters16<N>], adf[kRegisters16<N>];
+    ZAU_UNROLLED
+    for (int32_t r = 0; r < kRegisters16<N>; ++r) {
+        ace[r] = matrix_product(g.ce[r], tables.m2, true);
+        adf[r] = matrix_product(g.df[r], tables.m4, false);
+    }
+    Int16x8 y[4];
+    recombine(block_of<0>(ace), block_of<0>(adf), block_of<1>(ace), block_of<1>(adf), y);
+    Int16x8 v[8];
+    v_vector(y, v);
+    // Stored in whole registers, so that the windowing's loads of them forward.
+    ZAU_UNROLLED
+    for (int32_t k = 0; k < 64 / N; ++k) store(ring + o + N * k, Int16Lanes<N>::from_blocks(v + (N / 8) * k));
+    ZAU_UNROLLED
+    for (int32_t j = 0; j < 32; j += N) window_outputs<N>(ring, o, j, tables.window[lane_layout(N)], out);
+}
+
+}  // namespace
+}  // namespace zau
+
+#if defined(ZAU_SYNTHESIS_FOR_AVX2)
+ZAU_AVX2_END
+#endif
+
+#endif  // ZAU_INT16_LANES
