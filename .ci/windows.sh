@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The 32-bit Windows build: installs mingw-w64 (i686) and 32-bit wine from Debian, prepares a
+# The 32-bit Windows build: installs mingw-w64 (i686), 32-bit wine, and clang, lld and llvm
+# (the MSVC import library and the program that checks it) from Debian, prepares a
 # wine prefix without any dialog, then configures, builds and tests the `windows` workflow
 # preset (zauam6.dll, the cross-built test suite and the example host, run under wine).
 # Runs as root on Debian 12.
@@ -7,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 export DEBIAN_FRONTEND=noninteractive
 
-packages=(cmake ninja-build googletest g++-mingw-w64-i686 wine wine32:i386)
+packages=(cmake ninja-build googletest g++-mingw-w64-i686 wine wine32:i386 clang lld llvm)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,32 +1,78 @@
 # zausource: AudioSource implementations for hosts. The memory and file sources need nothing
-# but the standard library; the container source needs libavformat, and reading the contents of
-# tags needs TagLib (native builds only).
+# but the standard library; reading the contents of tags needs TagLib (native builds only). The
+# container source (libavformat) is a module of its own,
+# zausource_container.so, that zausource loads when an input needs it: so neither zausource nor
+# its programs link libavformat, and reading elementary streams never loads it.
 file(GLOB ZAU_SOURCE_PLAIN CONFIGURE_DEPENDS src/source/*.cpp)
 list(FILTER ZAU_SOURCE_PLAIN EXCLUDE REGEX "/(container|taglib)_[^/]*\\.cpp$")
-add_library(zausource STATIC ${ZAU_SOURCE_PLAIN})
-target_include_directories(zausource PUBLIC include PRIVATE src)
-target_compile_definitions(zausource PUBLIC ZAU_STATIC PRIVATE _FILE_OFFSET_BITS=64)
+add_library(zausource_objects OBJECT ${ZAU_SOURCE_PLAIN})
+target_include_directories(zausource_objects PUBLIC include PRIVATE src)
+target_compile_definitions(zausource_objects PUBLIC ZAU_STATIC PRIVATE _FILE_OFFSET_BITS=64)
+
+add_library(zausource STATIC $<TARGET_OBJECTS:zausource_objects>)
+target_include_directories(zausource PUBLIC ${ZAU_PUBLIC_INCLUDES})
+target_compile_definitions(zausource PUBLIC ZAU_STATIC)
 target_link_libraries(zausource PUBLIC zauam6_static)
 
-set(ZAU_HAVE_CONTAINER_SOURCE OFF)
 if(ZAU_NATIVE_EXTRAS)
     find_package(PkgConfig)
-    if(PkgConfig_FOUND)
-        pkg_check_modules(LIBAV IMPORTED_TARGET libavformat libavcodec libavutil)
-    endif()
-    file(GLOB ZAU_SOURCE_CONTAINER CONFIGURE_DEPENDS src/source/container_*.cpp)
-    if(LIBAV_FOUND AND ZAU_SOURCE_CONTAINER)
-        target_sources(zausource PRIVATE ${ZAU_SOURCE_CONTAINER})
-        target_link_libraries(zausource PUBLIC PkgConfig::LIBAV)
-        target_compile_definitions(zausource PUBLIC ZAU_HAVE_CONTAINER_SOURCE)
-        set(ZAU_HAVE_CONTAINER_SOURCE ON)
-    endif()
     if(PkgConfig_FOUND)
         pkg_check_modules(TAGLIB IMPORTED_TARGET taglib)
     endif()
     if(TAGLIB_FOUND)
-        target_sources(zausource PRIVATE src/source/taglib_tag_reader.cpp)
+        target_sources(zausource_objects PRIVATE src/source/taglib_tag_reader.cpp)
+        target_link_libraries(zausource_objects PUBLIC PkgConfig::TAGLIB)
         target_link_libraries(zausource PUBLIC PkgConfig::TAGLIB)
-        target_compile_definitions(zausource PRIVATE ZAU_HAVE_TAG_READER)
+        target_compile_definitions(zausource_objects PRIVATE ZAU_HAVE_TAG_READER)
+    else()
+        message(STATUS "TagLib (libtag1-dev) not found: the sources name the tags they find but do not read them")
     endif()
+endif()
+
+set(ZAU_HAVE_CONTAINER_SOURCE OFF)
+if(ZAU_CONTAINER_SOURCE)
+    find_package(PkgConfig)
+    if(PkgConfig_FOUND)
+        pkg_check_modules(LIBAV IMPORTED_TARGET libavformat libavcodec libavutil)
+    endif()
+    if(NOT LIBAV_FOUND)
+        message(FATAL_ERROR "The container source needs libavformat, libavcodec and libavutil (Debian: "
+            "libavformat-dev libavcodec-dev libavutil-dev) and pkg-config. Install them, or configure with "
+            "-DZAU_CONTAINER_SOURCE=OFF to build without container support.")
+    endif()
+
+    # Where the module lies relative to the programs (bin/../lib/zauam6 when installed), and
+    # where it is installed. The build's programs sit one folder below the build's top (bin for
+    # zaudec, tests, bench, fuzz), so each finds the module in the build as it would installed.
+    set(ZAU_MODULE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/zauam6)
+    file(RELATIVE_PATH ZAU_MODULE_RELATIVE_DIR ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR}/zauam6)
+    cmake_path(ABSOLUTE_PATH ZAU_MODULE_RELATIVE_DIR BASE_DIRECTORY ${ZAU_PROGRAM_BUILD_DIR} NORMALIZE
+               OUTPUT_VARIABLE ZAU_MODULE_BUILD_DIR)
+
+    # The module: the container source over the plain sources' objects that it uses.
+    add_library(zausource_plain STATIC)
+    target_link_libraries(zausource_plain PUBLIC zausource_objects zauam6_static)
+    file(GLOB ZAU_CONTAINER_MODULE_SOURCES CONFIGURE_DEPENDS src/source/container/*.cpp)
+    add_library(zausource_container MODULE ${ZAU_CONTAINER_MODULE_SOURCES})
+    target_include_directories(zausource_container PRIVATE src ${ZAU_GENERATED_INCLUDE})
+    target_link_libraries(zausource_container PRIVATE zausource_plain PkgConfig::LIBAV)
+    target_link_options(zausource_container PRIVATE
+        -Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/src/source/container/exports.map -Wl,--no-undefined)
+    set_target_properties(zausource_container PROPERTIES
+        PREFIX "" CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
+        LIBRARY_OUTPUT_DIRECTORY ${ZAU_MODULE_BUILD_DIR}
+        LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/source/container/exports.map)
+
+    target_sources(zausource PRIVATE src/source/container_source.cpp)
+    target_include_directories(zausource PRIVATE src ${ZAU_GENERATED_INCLUDE})
+    target_compile_definitions(zausource_objects PUBLIC ZAU_HAVE_CONTAINER_SOURCE)
+    target_compile_definitions(zausource
+        PUBLIC $<BUILD_INTERFACE:ZAU_HAVE_CONTAINER_SOURCE>
+        PRIVATE ZAU_CONTAINER_MODULE_FILE="$<TARGET_FILE_NAME:zausource_container>"
+                ZAU_CONTAINER_MODULE_RELATIVE_DIR="${ZAU_MODULE_RELATIVE_DIR}"
+                ZAU_CONTAINER_MODULE_INSTALLED_DIR="${CMAKE_INSTALL_FULL_LIBDIR}/zauam6")
+    target_link_libraries(zausource PUBLIC ${CMAKE_DL_LIBS})
+    # Programs of the build that read containers through zausource need the module built.
+    add_dependencies(zausource zausource_container)
+    set(ZAU_HAVE_CONTAINER_SOURCE ON)
 endif()

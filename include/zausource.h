@@ -115,12 +115,20 @@ ZauSource *zausource_memory_open(const void *data, size_t size, int32_t chunk_si
 ZauSource *zausource_file_open(const char *path, ZauSourceError *error);
 
 /* A source over a container that libavformat opens. Null on failure (ZAUSOURCE_ERR_NO_CONTAINERS
-   in builds without libavformat). */
+   in builds without libavformat, or when the container module cannot be loaded: the message
+   says why). */
 ZauSource *zausource_container_open(const char *path, ZauSourceError *error);
+
+/* Whether libavformat's own log lines reach standard error while containers are opened and
+   read (they do unless this is called; libavformat's log level is the process's). zausource
+   reports every failure through ZauSourceError anyway. Applies to the containers opened
+   afterwards; loads nothing. */
+void zausource_set_container_log(int enabled);
 
 /* The file source when the file holds an elementary MPEG audio stream (found by its frame
    headers), else the container source; ZAUSOURCE_ERR_EMPTY and ZAUSOURCE_ERR_NO_AUDIO when
-   neither fits. */
+   neither fits, ZAUSOURCE_ERR_NO_CONTAINERS when the data does not start with frames and the
+   container module cannot be loaded to tell. */
 ZauSource *zausource_open(const char *path, ZauSourceError *error);
 
 /* The slot record to hand to zauCreateAudioStream. */

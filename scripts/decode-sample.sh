@@ -9,5 +9,5 @@ output="${2:-$root/build/sample.wav}"
 "$root/scripts/install-deps.sh"
 cmake --preset default -S "$root" >/dev/null
 cmake --build "$root/build/default" --target zaudec
-"$root/build/default/tools/zaudec/zaudec" -y "$input" -o "$output"
+"$root/build/default/bin/zaudec" -y "$input" -o "$output"
 echo "wrote $output"

@@ -65,11 +65,22 @@ bool defined_dynamic_symbols(const std::string& library, std::set<std::string>* 
     return pclose(pipe) == 0;
 }
 
+// Every function carries the symbol version of the soname (nm shows name@@ZAUAM6_1); the
+// version's own definition is the one other dynamic symbol.
+const std::string kSymbolVersion = "ZAUAM6_1";
+
 TEST(Exports, SharedLibraryExportsExactlyTheInterface) {
     std::set<std::string> exported;
     if (!defined_dynamic_symbols(ZAU_SHARED_LIBRARY, &exported)) GTEST_SKIP() << "nm could not read " << ZAU_SHARED_LIBRARY;
-    for (const std::string& name : kInterface) EXPECT_EQ(exported.count(name), 1u) << "missing: " << name;
-    for (const std::string& name : exported) EXPECT_EQ(kInterface.count(name), 1u) << "exported beyond the interface: " << name;
+    const std::string suffix = "@@" + kSymbolVersion;
+    for (const std::string& name : kInterface) EXPECT_EQ(exported.count(name + suffix), 1u) << "missing: " << name << suffix;
+    EXPECT_EQ(exported.count(kSymbolVersion), 1u) << "no version definition " << kSymbolVersion;
+    for (const std::string& symbol : exported) {
+        if (symbol == kSymbolVersion) continue;
+        const size_t at = symbol.find('@');
+        EXPECT_EQ(kInterface.count(symbol.substr(0, at)), 1u) << "exported beyond the interface: " << symbol;
+        EXPECT_EQ(at == std::string::npos ? "" : symbol.substr(at), suffix) << "not of version " << kSymbolVersion << ": " << symbol;
+    }
 }
 
 #else

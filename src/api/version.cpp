@@ -1,9 +1,10 @@
 // The library's constant version record.
+#include "zau_version.h"
 #include "zauam6.h"
 
 namespace {
 
-const VersionInfo kVersion = {1, 75, "Jun 12 2006", "M6"};
+const VersionInfo kVersion = {ZAU_VERSION_MAJOR, ZAU_VERSION_MINOR, "Jun 12 2006", "M6"};
 
 }  // namespace
 

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "source/file_name.h"
+
 namespace zau {
 
 namespace {
@@ -31,8 +33,14 @@ std::string system_message(int error) { return std::generic_category().message(e
 }  // namespace
 
 bool check_regular_file(const char* path, int32_t* code, std::string* message) {
+    std::filesystem::path name;
+    if (!path_from_utf8(path, &name)) {
+        *code = ZAUSOURCE_ERR_OPEN;
+        *message = "cannot open: the name is not valid UTF-8";
+        return false;
+    }
     std::error_code status_error;
-    const std::filesystem::file_status status = std::filesystem::status(path, status_error);
+    const std::filesystem::file_status status = std::filesystem::status(name, status_error);
     if (status_error) {
         *code = ZAUSOURCE_ERR_OPEN;
         *message = "cannot open: " + status_error.message();
@@ -53,7 +61,7 @@ bool check_regular_file(const char* path, int32_t* code, std::string* message) {
 
 std::unique_ptr<FileRun> FileRun::open(const char* path, int32_t* code, std::string* message) {
     if (!check_regular_file(path, code, message)) return nullptr;
-    std::FILE* file = std::fopen(path, "rb");
+    std::FILE* file = open_for_reading(path);
     if (!file) {
         *code = ZAUSOURCE_ERR_OPEN;
         *message = "cannot open: " + system_message(errno);

@@ -105,6 +105,15 @@ ZauSource* zausource_open(const char* path, ZauSourceError* error) {
         ZauSourceError container_error{};
         std::unique_ptr<ZauSource> container = open_container(path, true, &container_error);
         if (container && std::strcmp(container->format_name(), "mp3") != 0) return container.release();
+#ifdef ZAU_HAVE_CONTAINER_SOURCE
+        // Without the container module, data that does not start with frames cannot be told
+        // from a container: say why rather than guess.
+        if (container_error.code == ZAUSOURCE_ERR_NO_CONTAINERS) {
+            set_error(error, ZAUSOURCE_ERR_NO_CONTAINERS,
+                      "no MPEG audio at the start, and " + std::string(container_error.message));
+            return nullptr;
+        }
+#endif
         if (file.source->has_frames()) return file.source.release();
         if (container) return container.release();
         if (container_error.code == ZAUSOURCE_ERR_NO_CONTAINERS) {
@@ -114,6 +123,14 @@ ZauSource* zausource_open(const char* path, ZauSourceError* error) {
         }
         return nullptr;
     });
+}
+
+void zausource_set_container_log(int enabled) {
+#ifdef ZAU_HAVE_CONTAINER_SOURCE
+    set_container_log(enabled != 0);
+#else
+    (void)enabled;
+#endif
 }
 
 AudioSource* zausource_audio(ZauSource* source) { return source ? &source->binding.slots : nullptr; }

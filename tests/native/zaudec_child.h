@@ -28,13 +28,13 @@ namespace zaudec_test {
 
 namespace fs = std::filesystem;
 
-// The zaudec of this build: environment ZAUDEC, else tools/zaudec/zaudec in the build folder
-// that holds this test.
+// The zaudec of this build: environment ZAUDEC, else bin/zaudec in the build folder that holds
+// this test.
 inline std::string zaudec_path() {
     if (const char* set = std::getenv("ZAUDEC")) return set;
     std::error_code error;
     const fs::path self = fs::read_symlink("/proc/self/exe", error);
-    return (self.parent_path().parent_path() / "tools" / "zaudec" / "zaudec").string();
+    return (self.parent_path().parent_path() / "bin" / "zaudec").string();
 }
 
 #define ZAU_REQUIRE_ZAUDEC()                                                                   \

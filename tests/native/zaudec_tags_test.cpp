@@ -97,7 +97,6 @@ TEST(ZaudecTags, CarriedIntoFlacAndWav) {
         for (const char* type : {"flac", "wav"}) {
             SCOPED_TRACE(std::string(input) + " to " + type);
             const std::string output = dir.path(std::string("out.") + type);
-            // -y: each input replaces the output of the one before.
             const ChildRun run = run_zaudec({"-q", "-y", "-o", output, fixture(std::string("tags/") + input)});
             ASSERT_EQ(run.status, 0) << run.err;
             if (std::string(type) == "flac") {

@@ -17,12 +17,7 @@
 #include "output_plan.h"
 #include "progress.h"
 #include "stream_report.h"
-
-#ifdef ZAU_HAVE_CONTAINER_SOURCE
-extern "C" {
-#include <libavutil/log.h>
-}
-#endif
+#include "zausource.h"
 
 namespace {
 
@@ -108,10 +103,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zaudec: %s\nRun 'zaudec --help' for the options.\n", e.what());
         return kExitUsage;
     }
-#ifdef ZAU_HAVE_CONTAINER_SOURCE
     // zaudec says in its own words why an input fails; libavformat's notes would only add noise.
-    av_log_set_level(AV_LOG_FATAL);
-#endif
+    zausource_set_container_log(0);
     if (options->info || options->list_streams) return report_inputs(*options);
     zaudec::remember_file_mode_mask();
     zaudec::watch_interrupts();

@@ -3,7 +3,7 @@
 # help2man):  tools/zaudec/make_man.sh [path/to/zaudec]
 set -eu
 here="$(cd "$(dirname "$0")" && pwd)"
-zaudec="${1:-$here/../../build/default/tools/zaudec/zaudec}"
+zaudec="${1:-$here/../../build/default/bin/zaudec}"
 # The version line without the library's record, which --version prints after it.
 version="$("$zaudec" --version | head -n 1)"
 help2man --no-info --section=1 --version-string="${version#zaudec }" --include="$here/zaudec.h2m" \

@@ -3,6 +3,7 @@
 #include <sndfile.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -14,9 +15,9 @@ namespace zaudec {
 
 namespace {
 
-// RIFF header (12), JUNK or ds64 chunk (8 + 28), fmt chunk (8 + 16); the LIST chunk follows,
-// then the data chunk's header (8).
-constexpr size_t kFixedBytes = 72;
+// RIFF header (12), JUNK or ds64 chunk (8 + 28), fmt chunk (8 + 16), then the LIST INFO chunk
+// when there is text, then the data chunk header (8).
+constexpr size_t kFixedHeaderBytes = 80;
 constexpr size_t kDs64Payload = 28;
 constexpr uint64_t kMaxRiffSize = 0xFFFFFFFFu;
 
@@ -33,22 +34,8 @@ void put64(uint8_t* at, uint64_t value) {
     put32(at + 4, static_cast<uint32_t>(value >> 32));
 }
 
-void append(std::vector<uint8_t>* bytes, const void* data, size_t size) {
-    const size_t at = bytes->size();
-    bytes->resize(at + size);
-    if (size > 0) std::memcpy(bytes->data() + at, data, size);
-}
-
-// A chunk's (or INFO field's) id and size.
-void append_id(std::vector<uint8_t>* bytes, const char* id, uint32_t size) {
-    uint8_t head[8];
-    std::memcpy(head, id, 4);
-    put32(head + 4, size);
-    append(bytes, head, sizeof head);
-}
-
-// The RIFF INFO field of a libsndfile string type; null for those INFO has no field for.
-const char* info_field(int type) {
+// The INFO identifier of a text type; nullptr for the types that INFO has no field for.
+const char* info_id(int type) {
     switch (type) {
         case SF_STR_TITLE: return "INAM";
         case SF_STR_ARTIST: return "IART";
@@ -63,29 +50,33 @@ const char* info_field(int type) {
     }
 }
 
-// A LIST INFO chunk of the strings; empty when none has an INFO field.
+// A LIST chunk of INFO entries, each a NUL-ended text padded to an even length; empty when no
+// text has a field. A value is cut at 64 KiB, far beyond any tag that players show.
 std::vector<uint8_t> info_chunk(const std::vector<std::pair<int, std::string>>& strings) {
-    std::vector<uint8_t> fields;
+    constexpr size_t kMaxValue = 65536;
+    std::vector<uint8_t> chunk = {'L', 'I', 'S', 'T', 0, 0, 0, 0, 'I', 'N', 'F', 'O'};
     for (const auto& [type, text] : strings) {
-        const char* id = info_field(type);
+        const char* id = info_id(type);
         if (!id || text.empty()) continue;
-        const std::string value = text.substr(0, text.find('\0'));
-        append_id(&fields, id, static_cast<uint32_t>(value.size() + 1));
-        append(&fields, value.data(), value.size());
-        fields.resize(fields.size() + 1 + (value.size() + 1) % 2);  // the terminator and the pad byte
+        const std::string value = text.substr(0, kMaxValue);
+        const size_t size = value.size() + 1;
+        const size_t at = chunk.size();
+        chunk.resize(at + 8 + size + (size & 1), 0);
+        std::memcpy(&chunk[at], id, 4);
+        put32(&chunk[at + 4], static_cast<uint32_t>(size));
+        std::memcpy(&chunk[at + 8], value.data(), value.size());
     }
-    if (fields.empty()) return fields;
-    std::vector<uint8_t> chunk;
-    append_id(&chunk, "LIST", static_cast<uint32_t>(4 + fields.size()));
-    append(&chunk, "INFO", 4);
-    append(&chunk, fields.data(), fields.size());
+    if (chunk.size() == 12) return {};
+    put32(&chunk[4], static_cast<uint32_t>(chunk.size() - 8));
     return chunk;
 }
 
 // The header for data_bytes of audio (all sizes 0 while the size is not known).
-std::vector<uint8_t> header(int32_t rate, int32_t channels, const std::vector<uint8_t>& info, uint64_t data_bytes, bool complete) {
-    std::vector<uint8_t> h(kFixedBytes, 0);
-    const uint64_t riff_size = kFixedBytes + info.size() + data_bytes;  // the file less the RIFF id and size
+std::vector<uint8_t> header(int32_t rate, int32_t channels, const std::vector<uint8_t>& info, uint64_t data_bytes,
+                            bool complete) {
+    const size_t header_bytes = kFixedHeaderBytes + info.size();
+    std::vector<uint8_t> h(header_bytes, 0);
+    const uint64_t riff_size = header_bytes - 8 + data_bytes;
     const bool rf64 = riff_size > kMaxRiffSize;
     std::memcpy(&h[0], rf64 ? "RF64" : "RIFF", 4);
     put32(&h[4], !complete ? 0 : rf64 ? 0xFFFFFFFFu : static_cast<uint32_t>(riff_size));
@@ -105,8 +96,10 @@ std::vector<uint8_t> header(int32_t rate, int32_t channels, const std::vector<ui
     put32(&h[64], static_cast<uint32_t>(rate) * 2u * static_cast<uint32_t>(channels));
     put16(&h[68], 2u * static_cast<uint32_t>(channels));
     put16(&h[70], 16);
-    append(&h, info.data(), info.size());
-    append_id(&h, "data", !complete ? 0 : rf64 ? 0xFFFFFFFFu : static_cast<uint32_t>(data_bytes));
+    std::copy(info.begin(), info.end(), h.begin() + 72);
+    uint8_t* data = &h[72 + info.size()];
+    std::memcpy(data, "data", 4);
+    put32(data + 4, !complete ? 0 : rf64 ? 0xFFFFFFFFu : static_cast<uint32_t>(data_bytes));
     return h;
 }
 
@@ -114,9 +107,8 @@ std::vector<uint8_t> header(int32_t rate, int32_t channels, const std::vector<ui
 
 Pcm16Writer::Pcm16Writer(int fd, int32_t sampling_rate, int32_t channels, bool wav,
                          const std::vector<std::pair<int, std::string>>& strings)
-    : fd_(fd), rate_(sampling_rate), channels_(channels), wav_(wav) {
+    : fd_(fd), rate_(sampling_rate), channels_(channels), wav_(wav), info_(wav ? info_chunk(strings) : std::vector<uint8_t>{}) {
     if (!wav_) return;
-    info_ = info_chunk(strings);
     header_at_ = lseek(fd, 0, SEEK_CUR);
     if (header_at_ < 0) throw DecodeError("cannot write the output: " + std::generic_category().message(errno));
     const std::vector<uint8_t> h = header(rate_, channels_, info_, 0, false);

@@ -13,9 +13,10 @@ namespace zaudec {
 
 class Pcm16Writer {
 public:
-    // With wav, writes the header at the descriptor's position, with the strings (SF_STR_* and
-    // the text) that RIFF INFO has fields for in a LIST chunk. Throws DecodeError.
-    Pcm16Writer(int fd, int32_t sampling_rate, int32_t channels, bool wav, const std::vector<std::pair<int, std::string>>& strings);
+    // With wav, writes the header at the descriptor's position, with the text (SF_STR_* type and
+    // value) that a LIST INFO chunk holds. Throws DecodeError.
+    Pcm16Writer(int fd, int32_t sampling_rate, int32_t channels, bool wav,
+                const std::vector<std::pair<int, std::string>>& strings);
 
     // frames samples per channel, interleaved. Throws DecodeError.
     void write(const int16_t* samples, int32_t frames);
@@ -27,9 +28,9 @@ private:
     int32_t rate_;
     int32_t channels_;
     bool wav_;
+    std::vector<uint8_t> info_;  // the LIST INFO chunk, empty without text
     int64_t header_at_ = 0;  // where the WAV header begins in the file
     uint64_t data_bytes_ = 0;
-    std::vector<uint8_t> info_;   // the LIST chunk; empty for none
     std::vector<uint8_t> bytes_;  // the samples of one write, little-endian
 };
 

@@ -34,7 +34,6 @@ void PcmWriter::open(int32_t sampling_rate, int32_t channels) {
     channels_ = channels;
     sampling_rate_ = sampling_rate;
     if (format_ == OutputFormat::Wav || format_ == OutputFormat::Raw) {
-        // Raw output has no place for text; WAV keeps it in its header, as the others do.
         direct_ = std::make_unique<Pcm16Writer>(fd_, sampling_rate, channels, format_ == OutputFormat::Wav, strings_);
         return;
     }
@@ -44,6 +43,7 @@ void PcmWriter::open(int32_t sampling_rate, int32_t channels) {
     info.format = sndfile_format(format_);
     file_ = sf_open_fd(fd_, SFM_WRITE, &info, SF_FALSE);
     if (!file_) throw DecodeError(std::string("cannot write the output: ") + sf_strerror(nullptr));
+    // FLAC and AIFF take their text before the first samples.
     for (const auto& [type, text] : strings_) sf_set_string(file_, type, text.c_str());
 }
 

@@ -3,10 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+#include <memory>
 
 #include "options.h"
 
@@ -43,8 +43,8 @@ private:
     std::unique_ptr<Pcm16Writer> direct_;  // WAV and raw
     int32_t channels_ = 0;
     int32_t sampling_rate_ = 0;
-    uint64_t aiff_bytes_ = 0;  // audio written so far
     std::vector<std::pair<int, std::string>> strings_;
+    uint64_t aiff_bytes_ = 0;  // audio written so far
 };
 
 // Writes bytes to a descriptor. Throws DecodeError.

@@ -11,7 +11,7 @@ in the 48 kHz decoding. A tone whose folded frequency the 48 kHz decoding itself
 nearly the converted level (the encoder's and the filterbank's own products) tells nothing about
 aliasing and is left out of the rejection.
 
-    tools/zaudec/measure/resampler_sweep.py [--zaudec build/default/tools/zaudec/zaudec] [--rate 16000 ...]
+    tools/zaudec/measure/resampler_sweep.py [--zaudec build/default/bin/zaudec] [--rate 16000 ...]
 
 Needs python3-numpy, twolame, sox and ffmpeg. The files are
 made in a temporary folder that is removed afterwards.
@@ -113,7 +113,7 @@ def measure(zaudec, rate, folder, mpeg, reference):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
-    parser.add_argument('--zaudec', default=os.path.join(os.path.dirname(__file__), '../../../build/default/tools/zaudec/zaudec'))
+    parser.add_argument('--zaudec', default=os.path.join(os.path.dirname(__file__), '../../../build/default/bin/zaudec'))
     parser.add_argument('--rate', type=int, action='append', help='output rates (default 16000 and 22050)')
     args = parser.parse_args()
     rates = args.rate or [16000, 22050]

@@ -1,4 +1,4 @@
-#include "source/container_tags.h"
+#include "source/container/container_tags.h"
 
 #include <cctype>
 #include <cstring>

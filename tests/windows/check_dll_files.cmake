@@ -1,0 +1,51 @@
+# zauam6.dll carries no debug information but a debug link to zauam6.dll.debug beside it, which
+# holds it; and a version resource with the build's version.
+#   cmake -DOBJDUMP=... -DDLL=zauam6.dll -DVERSION=1.75 -P check_dll_files.cmake
+cmake_minimum_required(VERSION 3.25)
+
+function(sections file out)
+    execute_process(COMMAND ${OBJDUMP} -h ${file} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
+    if(failed)
+        message(FATAL_ERROR "${OBJDUMP} -h ${file} failed")
+    endif()
+    string(REGEX MATCHALL "\n +[0-9]+ +[^ \n]+" rows "${dump}")
+    set(names "")
+    foreach(row ${rows})
+        string(REGEX REPLACE "^\n +[0-9]+ +" "" name "${row}")
+        list(APPEND names ${name})
+    endforeach()
+    set(${out} ${names} PARENT_SCOPE)
+endfunction()
+
+sections(${DLL} dll_sections)
+list(FILTER dll_sections INCLUDE REGEX "^\\.debug_")
+if(dll_sections)
+    message(FATAL_ERROR "${DLL} holds debug sections: ${dll_sections}")
+endif()
+execute_process(COMMAND ${OBJDUMP} -s -j .gnu_debuglink ${DLL} OUTPUT_VARIABLE link RESULT_VARIABLE failed)
+get_filename_component(dll_name ${DLL} NAME)
+if(failed OR NOT link MATCHES "${dll_name}")
+    message(FATAL_ERROR "${DLL} has no debug link to ${dll_name}.debug")
+endif()
+
+sections(${DLL}.debug debug_sections)
+if(NOT ".debug_info" IN_LIST debug_sections OR NOT ".debug_line" IN_LIST debug_sections)
+    message(FATAL_ERROR "${DLL}.debug lacks the debug information: ${debug_sections}")
+endif()
+
+# The version strings, in UTF-16 as the resource holds them: each key, its terminating zero,
+# the padding to the next 32-bit boundary, then its value.
+file(READ ${DLL} dll_hex HEX)
+function(utf16_hex text out)
+    string(HEX "${text}" hex)
+    string(REGEX REPLACE "(..)" "\\100" hex "${hex}")
+    set(${out} ${hex} PARENT_SCOPE)
+endfunction()
+utf16_hex(${VERSION} version_hex)
+foreach(key FileVersion ProductVersion)
+    utf16_hex(${key} key_hex)
+    if(NOT dll_hex MATCHES "${key_hex}0000(0000)?${version_hex}0000")
+        message(FATAL_ERROR "the version resource of ${DLL} has no ${key} ${VERSION}")
+    endif()
+endforeach()
+message(STATUS "${DLL}: no debug sections, a debug link to ${dll_name}.debug, version ${VERSION}")
