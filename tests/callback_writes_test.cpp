@@ -2,7 +2,8 @@
 // layer records of the decoded report, and the report record itself. None of it may change
 // what the decoder does: with a callback that writes nonsense on every report, each stream
 // decodes to the same samples (and the raw step to the same bytes) as without a callback, and
-// every report shows the records as they are defined, whatever the previous report wrote.
+// every report shows the records as they are defined, whatever the previous report wrote. Nor
+// may what it writes into the frame handed out before.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -181,6 +182,36 @@ int32_t ZAU_CALL scribble(UserCallbackRecord* record) {
     return 0;
 }
 
+// A write into the frame that the previous retrieval handed out, made by the callback while the
+// next retrieval runs: the decoder takes the frame's format from its own header, never from the
+// frame it hands out.
+struct FrameWrite {
+    const char* what;
+    void (*write)(AudioFrame* frame);
+};
+
+const FrameWrite kFrameWrites[] = {
+    {"nch huge", [](AudioFrame* f) { f->nch = 0x40000000; }},
+    {"nch negative", [](AudioFrame* f) { f->nch = -2; }},
+    {"nch zero", [](AudioFrame* f) { f->nch = 0; }},
+    {"nch swapped", [](AudioFrame* f) { f->nch = 3 - f->nch; }},
+    {"bitrate nonsense", [](AudioFrame* f) { f->bitrate = -1; }},
+    {"sampling_rate nonsense", [](AudioFrame* f) { f->sampling_rate = 1; }},
+};
+
+struct FrameScribbler {
+    const FrameWrite* write = nullptr;
+    AudioFrame* handed = nullptr;  // the frame of the last retrieval
+};
+
+FrameScribbler* frame_scribbler = nullptr;
+
+int32_t ZAU_CALL scribble_on_frame(UserCallbackRecord* record) {
+    FrameScribbler& self = *frame_scribbler;
+    if (record->kind == ZAU_REPORT_HEADER && self.handed) self.write->write(self.handed);
+    return 0;
+}
+
 struct StreamCase {
     const char* name;
     bool shared;  // in the shared conformance folder, else in tests/data
@@ -229,6 +260,34 @@ TEST_P(CallbackWrites, RawFramesAreTheSameAsWithoutACallback) {
     const std::vector<uint8_t> bytes = load();
     if (bytes.empty()) GTEST_SKIP() << "stream not found";
     for (const WriteCase& c : write_cases()) expect_unchanged(bytes, zauGetNextAudioFrameBin, c);
+}
+
+TEST_P(CallbackWrites, FrameWritesDuringTheHeaderReportChangeNothing) {
+    const std::vector<uint8_t> bytes = load();
+    if (bytes.empty()) GTEST_SKIP() << "stream not found";
+    const Decoded plain = decode_all(bytes);
+    ASSERT_GT(plain.frames, 0);
+    for (const FrameWrite& w : kFrameWrites) {
+        MemoryStream memory(bytes);
+        ASSERT_EQ(memory.create_result(), 0);
+        FrameScribbler scribbler;
+        scribbler.write = &w;
+        frame_scribbler = &scribbler;
+        ASSERT_EQ(zauSetUserAudioCallback(memory.stream(), scribble_on_frame, 0), 0);
+        std::vector<int16_t> pcm;
+        int32_t frames = 0;
+        AudioFrame* frame = nullptr;
+        int32_t result = 0;
+        while (frames <= plain.frames && (result = zauGetNextAudioFrame(memory.stream(), &frame)) == 0) {
+            ++frames;
+            pcm.insert(pcm.end(), frame->pcm, frame->pcm + plain.nch * frame->sample_count);
+            scribbler.handed = frame;
+        }
+        frame_scribbler = nullptr;
+        EXPECT_EQ(result, plain.end_code) << w.what;
+        EXPECT_EQ(frames, plain.frames) << w.what;
+        EXPECT_TRUE(pcm == plain.pcm) << w.what << ": the output changed";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, CallbackWrites,

@@ -18,7 +18,7 @@ int32_t count_frames(const std::vector<uint8_t>& bytes, std::vector<int32_t>* le
     int32_t frames = 0;
     while (zauGetNextAudioFrame(memory.stream(), &frame) == 0) {
         ++frames;
-        if (lengths) lengths->push_back(memory.stream()->header.frame_length);
+        if (lengths) lengths->push_back(memory.stream()->sync.header.frame_length);
     }
     return frames;
 }
@@ -79,13 +79,13 @@ TEST(FrameFinder, FrameLengthsAndMainDataOffsets) {
         MemoryStream memory(bytes);
         AudioFrame* frame = nullptr;
         ASSERT_EQ(zauGetNextAudioFrame(memory.stream(), &frame), 0);
-        EXPECT_EQ(memory.stream()->header.frame_length, c.length);
+        EXPECT_EQ(memory.stream()->sync.header.frame_length, c.length);
         EXPECT_EQ(memory.stream()->window->history->data_offset[0], c.data_offset);
         EXPECT_EQ(memory.stream()->window->history->header_pos[0], 0);
         ASSERT_EQ(zauGetNextAudioFrame(memory.stream(), &frame), 0);
         EXPECT_EQ(memory.stream()->window->history->header_pos[0], c.length);
         EXPECT_EQ(zauGetNextAudioFrame(memory.stream(), &frame), ZAU_ERR_END_OF_DATA);
-        EXPECT_EQ(memory.stream()->header.frames_decoded, 2);
+        EXPECT_EQ(memory.stream()->sync.header.frames_decoded, 2);
     }
 }
 

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "api/audio_stream.h"
 #include "input/bit_reader.h"
 #include "layer3/huffman.h"
 #include "layer3/huffman_codes.h"
@@ -132,7 +131,7 @@ protected:
     int32_t decode(const BitWriter& bits, int32_t part2_3_length) {
         load_bits(bits, stream->bit_reader);
         stream->side_info.part2_3_length[0][0] = part2_3_length;
-        return huffman_decode(stream.get(), 0, 0);
+        return huffman_decode(stream->bit_reader, stream->header, stream->nch, *stream, 0, 0);
     }
 
     const int16_t* values() const { return stream->huff_values[0]; }
@@ -329,9 +328,9 @@ TEST_F(HuffmanDecode, LaterGranuleStartsAfterTheEarlierOnesBits) {
     load_bits(bits, stream->bit_reader);
     si.part2_3_length[0][0] = granule0;
     si.part2_3_length[1][0] = bits.size() - granule0;
-    EXPECT_EQ(huffman_decode(stream.get(), 0, 0), 4);
+    EXPECT_EQ(huffman_decode(stream->bit_reader, stream->header, stream->nch, *stream, 0, 0), 4);
     EXPECT_EQ(consumed(), granule0);
-    EXPECT_EQ(huffman_decode(stream.get(), 1, 0), 2);
+    EXPECT_EQ(huffman_decode(stream->bit_reader, stream->header, stream->nch, *stream, 1, 0), 2);
     EXPECT_EQ(values()[0], 2);
     EXPECT_EQ(values()[1], -1);
     EXPECT_EQ(consumed(), bits.size());
@@ -343,7 +342,7 @@ TEST_F(HuffmanDecode, ReadsNearTheBufferEndStayInside) {
     reader->cursor.seek(reader->word_buffer, kBitReaderBits - 4);
     long_block(288, 31);
     stream->side_info.part2_3_length[0][0] = 4095;
-    huffman_decode(stream.get(), 0, 0);
+    huffman_decode(stream->bit_reader, stream->header, stream->nch, *stream, 0, 0);
     EXPECT_EQ(consumed(), 4095) << "the end of the granule/channel is where the reader stops";
 }
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <random>
 
-#include "api/audio_stream.h"
+#include "layer3/layer3_channels.h"
 #include "layer3/requantize.h"
 #include "synthesis/hybrid_filterbank.h"
 #include "synthesis/imdct.h"
@@ -95,7 +95,7 @@ class HybridFilterbank : public ::testing::Test {
 protected:
     void SetUp() override {
         zau::build_requant_tables();
-        stream_ = std::make_unique<AudioStream>();
+        stream_ = std::make_unique<Records>();
     }
 
     // Runs both filterbanks on one granule of random values and compares every subband written.
@@ -116,7 +116,7 @@ protected:
 
         double expected[18][32];
         reference_.granule(xr, c.block_type, c.mixed, expected);
-        zau::hybrid_synthesis(stream_.get(), 0, 0);
+        filter();
 
         ASSERT_EQ(stream_->subband_count[0], expected_count);
         EXPECT_EQ(stream_->prev_subband_count[0], n);
@@ -135,7 +135,19 @@ protected:
         }
     }
 
-    std::unique_ptr<AudioStream> stream_;
+    // Channel 0 of granule 0 through the filterbank.
+    void filter() {
+        const zau::HybridChannel channel{stream_->xr[0], stream_->imdct_overlap[0], stream_->hybrid_out[0],
+                                         stream_->subband_count[0], stream_->prev_subband_count[0]};
+        zau::hybrid_synthesis(stream_->side_info, 0, 0, channel, stream_->synthesis);
+    }
+
+    // The filterbank's records: the channel state, the overlap and the synthesis history.
+    struct Records : zau::Layer3Channels {
+        float imdct_overlap[2][576];
+        zau::SynthesisRing synthesis;
+    };
+    std::unique_ptr<Records> stream_;
     ReferenceFilterbank reference_;
     std::mt19937 random_{1234};
 };
@@ -169,7 +181,7 @@ TEST_F(HybridFilterbank, TailsOfTheLastGranuleExtendTheCount) {
 TEST_F(HybridFilterbank, SilenceWritesNothing) {
     for (auto& slot : stream_->hybrid_out[0]) std::fill(slot, slot + 32, int16_t{7});
     stream_->subband_count[0] = 0;
-    zau::hybrid_synthesis(stream_.get(), 0, 0);
+    filter();
     EXPECT_EQ(stream_->subband_count[0], 0);
     for (auto& slot : stream_->hybrid_out[0]) {
         for (int sb = 0; sb < 32; ++sb) EXPECT_EQ(slot[sb], 7);
@@ -183,7 +195,7 @@ TEST_F(HybridFilterbank, LoudOutputRaisesTheSynthesisHeadroom) {
     // at the limits).
     for (const float loud : {3.0e6f, -3.0e6f, 3.0e9f}) {
         SCOPED_TRACE(loud);
-        stream_ = std::make_unique<AudioStream>();
+        stream_ = std::make_unique<Records>();
         stream_->xr[0][0] = loud;
         stream_->subband_count[0] = 1;
         float copy[18] = {loud};
@@ -193,8 +205,8 @@ TEST_F(HybridFilterbank, LoudOutputRaisesTheSynthesisHeadroom) {
         for (int n = 0; n < 18; ++n) peak = std::max(peak, std::fabs(double(y[n] * zau::ImdctWindowTable[0][n])));
         int headroom = 0;
         while (headroom < zau::kMaxHeadroom && peak / std::ldexp(1.0, headroom) >= 32767.5) ++headroom;
-        zau::hybrid_synthesis(stream_.get(), 0, 0);
-        EXPECT_EQ(stream_->synth_headroom[0], headroom);
+        filter();
+        EXPECT_EQ(stream_->synthesis.headroom[0], headroom);
         for (int n = 0; n < 18; ++n) {
             const double v = static_cast<double>(y[n] * zau::ImdctWindowTable[0][n]) / std::ldexp(1.0, headroom);
             const double want = std::clamp(std::nearbyint(v), -32768.0, 32767.0);

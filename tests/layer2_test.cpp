@@ -207,7 +207,7 @@ TEST(Layer2, BoundIsClampedToTheLayoutsSblimit) {
     for (int granule = 0; granule < 12; ++granule) w.put(26, 5);
     const Decoded1 d = decode_one(w.frame());
     ASSERT_NE(d.frame, nullptr);
-    EXPECT_EQ(d.memory->stream()->header.bound, 8);
+    EXPECT_EQ(d.memory->stream()->sync.header.bound, 8);
     const auto values = granule_values(d.memory->stream());
     for (int part = 0; part < 3; ++part) {
         EXPECT_EQ(value_at(values, part, 0, 7), 21845);

@@ -75,10 +75,11 @@ protected:
 
     void read(const BitWriter& bits) {
         load_bits(bits, stream->bit_reader);
-        if (stream->header.id) {
-            read_side_info_mpeg1(stream.get());
+        zau_test::Layer3Records& r = *stream;
+        if (r.header.id) {
+            read_side_info_mpeg1(r.bit_reader, r.window->history, r.header, r.nch, r.side_info);
         } else {
-            read_side_info_lsf(stream.get());
+            read_side_info_lsf(r.bit_reader, r.window->history, r.header, r.nch, r.side_info);
         }
     }
 };
@@ -102,7 +103,7 @@ TEST_F(SideInformation, Mpeg1StereoReadsThreePrivateBitsAndTwoScfsiGroups) {
     expect_long_granule(1, 0, 3, false);
     expect_long_granule(1, 1, 4, false);
     EXPECT_EQ(consumed(), 256) << "32 bytes";
-    EXPECT_EQ(main_data_length(stream.get(), 2), (101 + 102 + 103 + 104 + 7) / 8);
+    EXPECT_EQ(main_data_length(stream->side_info, stream->nch, 2), (101 + 102 + 103 + 104 + 7) / 8);
 }
 
 TEST_F(SideInformation, Mpeg1MonoReadsFivePrivateBitsAndOneScfsiGroup) {
@@ -184,7 +185,7 @@ TEST_F(SideInformation, BlockType0WithWindowSwitchingEndsTheSideInformation) {
     EXPECT_EQ(si.preflag[0][0], 1) << "older value kept";
     EXPECT_EQ(si.part2_3_length[0][1], 777) << "the rest of the frame keeps the previous frame's entries";
     EXPECT_EQ(si.part2_3_length[1][0], 888);
-    EXPECT_EQ(main_data_length(stream.get(), 2), (1234 + 777 + 888 + si.part2_3_length[1][1] + 7) / 8);
+    EXPECT_EQ(main_data_length(stream->side_info, stream->nch, 2), (1234 + 777 + 888 + si.part2_3_length[1][1] + 7) / 8);
 }
 
 TEST_F(SideInformation, LsfReadsOneGranuleWithNineBitScalefacCompress) {
@@ -206,7 +207,7 @@ TEST_F(SideInformation, LsfReadsOneGranuleWithNineBitScalefacCompress) {
     EXPECT_EQ(si.part2_3_length[1][0], 999) << "granule 1 is not part of an LSF frame";
     EXPECT_EQ(si.preflag[0][0], 1) << "no preflag bit in LSF";
     EXPECT_EQ(consumed(), 136) << "17 bytes";
-    EXPECT_EQ(main_data_length(stream.get(), 1), (103 + 104 + 7) / 8);
+    EXPECT_EQ(main_data_length(stream->side_info, stream->nch, 1), (103 + 104 + 7) / 8);
 }
 
 TEST_F(SideInformation, LsfMonoReadsOnePrivateBit) {
@@ -265,7 +266,7 @@ protected:
 TEST_F(MainData, WithoutReservoirTakesTheBytesAfterTheSideInformation) {
     open(1000, 32768);
     frames({{100, 36}}, 0);
-    EXPECT_TRUE(fetch_main_data(stream.get(), 50));
+    EXPECT_TRUE(fetch_main_data(stream->bit_reader, stream->window, 50));
     EXPECT_EQ(gathered(50), run(136, 186));
     EXPECT_EQ(window_tell(stream->window), 186);
     EXPECT_EQ(consumed(), 0);
@@ -274,7 +275,7 @@ TEST_F(MainData, WithoutReservoirTakesTheBytesAfterTheSideInformation) {
 TEST_F(MainData, ReservoirWithinThePreviousFrame) {
     open(1000, 32768);
     frames({{0, 36}, {300, 36}}, 40);
-    EXPECT_TRUE(fetch_main_data(stream.get(), 100));
+    EXPECT_TRUE(fetch_main_data(stream->bit_reader, stream->window, 100));
     std::vector<uint8_t> expected = run(260, 300);
     const auto own = run(336, 396);
     expected.insert(expected.end(), own.begin(), own.end());
@@ -286,7 +287,7 @@ TEST_F(MainData, ReservoirAcrossAFrameSkipsItsHeaderCrcAndSideInformation) {
     open(1000, 32768);
     // The middle frame has a CRC: 4 + 2 + 32 bytes before its main data.
     frames({{0, 36}, {200, 38}, {400, 36}}, 250);
-    EXPECT_TRUE(fetch_main_data(stream.get(), 260));
+    EXPECT_TRUE(fetch_main_data(stream->bit_reader, stream->window, 260));
     std::vector<uint8_t> expected = run(200 - (250 - 162), 200);
     for (const auto& part : {run(238, 400), run(436, 446)}) expected.insert(expected.end(), part.begin(), part.end());
     ASSERT_EQ(expected.size(), 260u);
@@ -296,7 +297,7 @@ TEST_F(MainData, ReservoirAcrossAFrameSkipsItsHeaderCrcAndSideInformation) {
 TEST_F(MainData, ReservoirLargerThanTheMainDataTakesOnlyReservoirBytes) {
     open(1000, 32768);
     frames({{0, 36}, {300, 36}}, 100);
-    EXPECT_TRUE(fetch_main_data(stream.get(), 30));
+    EXPECT_TRUE(fetch_main_data(stream->bit_reader, stream->window, 30));
     EXPECT_EQ(gathered(30), run(200, 230));
     EXPECT_EQ(window_tell(stream->window), 336);
 }
@@ -305,7 +306,7 @@ TEST_F(MainData, ReservoirAndMainDataAcrossARefillJoinWithoutGap) {
     open(1000, 400);
     frames({{0, 36}, {300, 36}}, 150);
     // The current frame's main data runs past the first chunk of 400 bytes.
-    EXPECT_TRUE(fetch_main_data(stream.get(), 300));
+    EXPECT_TRUE(fetch_main_data(stream->bit_reader, stream->window, 300));
     std::vector<uint8_t> expected = run(150, 300);
     const auto own = run(336, 486);
     expected.insert(expected.end(), own.begin(), own.end());
@@ -314,15 +315,15 @@ TEST_F(MainData, ReservoirAndMainDataAcrossARefillJoinWithoutGap) {
     // of the chunk before the refill.
     EXPECT_EQ(stream->window->history->header_pos[0], -100);
     frames({{86, 36}}, 100);
-    EXPECT_TRUE(fetch_main_data(stream.get(), 100));
+    EXPECT_TRUE(fetch_main_data(stream->bit_reader, stream->window, 100));
     EXPECT_EQ(gathered(100), run(386, 486));
 }
 
 TEST_F(MainData, MainDataEndingExactlyAtTheEndOfTheDataNeedsNoMoreBytes) {
     open(400, 400);
     frames({{0, 36}, {200, 36}}, 64);
-    AudioStream* s = stream.get();
-    EXPECT_EQ(run_armed(s->window, [s] { return fetch_main_data(s, 228) ? 1 : 0; }), 1) << "no escape";
+    zau_test::Layer3Records* s = stream.get();
+    EXPECT_EQ(run_armed(s->window, [s] { return fetch_main_data(s->bit_reader, s->window, 228) ? 1 : 0; }), 1) << "no escape";
     std::vector<uint8_t> expected = run(136, 200);
     const auto own = run(236, 400);
     expected.insert(expected.end(), own.begin(), own.end());
@@ -332,8 +333,8 @@ TEST_F(MainData, MainDataEndingExactlyAtTheEndOfTheDataNeedsNoMoreBytes) {
 TEST_F(MainData, MainDataPastTheEndOfTheDataEscapes) {
     open(400, 400);
     frames({{200, 36}}, 0);
-    AudioStream* s = stream.get();
-    EXPECT_EQ(run_armed(s->window, [s] { return fetch_main_data(s, 200) ? 1 : 0; }), ZAU_ERR_END_OF_DATA);
+    zau_test::Layer3Records* s = stream.get();
+    EXPECT_EQ(run_armed(s->window, [s] { return fetch_main_data(s->bit_reader, s->window, 200) ? 1 : 0; }), ZAU_ERR_END_OF_DATA);
 }
 
 // Many short frames before the current one, each a 13-byte header and side information
@@ -378,7 +379,7 @@ TEST_F(MainData, ReservoirCrossesEveryShortFrameBeforeIt) {
         layout.push_back({current, kSpan});
         frames(layout, c.main_data_begin);
 
-        EXPECT_EQ(fetch_main_data(stream.get(), kLength), c.reached);
+        EXPECT_EQ(fetch_main_data(stream->bit_reader, stream->window, kLength), c.reached);
         const int32_t own = kLength - c.main_data_begin;
         EXPECT_EQ(window_tell(stream->window), current + kSpan + own);
         if (!c.reached) continue;
@@ -410,7 +411,7 @@ TEST_F(MainData, ReservoirIntoAFrameThatSlidOutOfTheHistoryIsNotKnown) {
         ASSERT_EQ(stream->window->history->data_offset[1], 0) << "the frame at 100 slid out";
         // The current frame at byte 2550 of the stream.
         frames({{50, 13}}, c.main_data_begin);
-        EXPECT_EQ(fetch_main_data(stream.get(), 300), c.reached);
+        EXPECT_EQ(fetch_main_data(stream->bit_reader, stream->window, 300), c.reached);
         if (c.reached) {
             std::vector<uint8_t> expected = run(2550 - 200, 2550);
             const auto own = run(2563, 2663);
@@ -435,7 +436,7 @@ TEST_F(MainData, ReservoirBeforeTheFirstFrameIsNotMainData) {
         SCOPED_TRACE(c.what);
         open(1000, 32768);
         frames(c.layout, c.main_data_begin);
-        EXPECT_FALSE(fetch_main_data(stream.get(), 200));
+        EXPECT_FALSE(fetch_main_data(stream->bit_reader, stream->window, 200));
         window_free(stream->window);
         stream->window = nullptr;
     }
@@ -448,7 +449,7 @@ TEST_F(MainData, ReservoirAfterAResetIsNotMainData) {
     window_reset(stream->window);
     // The current frame at byte 1300 of the stream, in the chunk read after the reset.
     frames({{300, 36}}, 100);
-    EXPECT_FALSE(fetch_main_data(stream.get(), 200));
+    EXPECT_FALSE(fetch_main_data(stream->bit_reader, stream->window, 200));
     EXPECT_EQ(window_tell(stream->window), 436);
 }
 
@@ -462,7 +463,7 @@ protected:
     }
     void read_mpeg1(const BitWriter& bits, int32_t gr) {
         load_bits(bits, stream->bit_reader);
-        read_scalefactors_mpeg1(stream.get(), gr, 0);
+        read_scalefactors_mpeg1(stream->bit_reader, stream->side_info, gr, 0);
     }
     const int32_t* slots(int32_t gr, int32_t ch) const { return stream->side_info.scalefac[gr][ch]; }
 };
@@ -552,7 +553,7 @@ protected:
     }
     void read_lsf(const BitWriter& bits, int32_t ch) {
         load_bits(bits, stream->bit_reader);
-        read_scalefactors_lsf(stream.get(), ch);
+        read_scalefactors_lsf(stream->bit_reader, stream->header, stream->side_info, ch);
     }
 };
 

@@ -1,5 +1,5 @@
-// Test fixtures for the Layer III bitstream stages: a stream record with a bit reader (and,
-// when asked, an input window over a scripted source), into which written bit fields and
+// Test fixtures for the Layer III bitstream stages: the records they work on, with a bit reader
+// (and, when asked, an input window over a scripted source), into which written bit fields and
 // Huffman codes are loaded as the decoder sees them.
 #pragma once
 
@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "api/audio_stream.h"
 #include "input/bit_reader.h"
 #include "input/input_window.h"
+#include "layer3/layer3_channels.h"
 #include "support/bit_writer.h"
 #include "support/fake_source.h"
 
@@ -28,15 +28,22 @@ inline void load_bits(const BitWriter& bits, zau::BitReader* reader) {
     zau::bits_rewind(reader);
 }
 
-// A stream record holding only what the Layer III bitstream stages use.
+// What the Layer III bitstream stages work on: the reader and the window, the frame's header and
+// channel count, and the channel state.
+struct Layer3Records : zau::Layer3Channels {
+    zau::BitReader* bit_reader = nullptr;
+    InputWindow* window = nullptr;
+    FrameHeader header{};
+    int32_t nch = 1;
+};
+
 class Layer3Fixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        stream = std::make_unique<AudioStream>();
+        stream = std::make_unique<Layer3Records>();
         stream->bit_reader = zau::bit_reader_create();
         ASSERT_NE(stream->bit_reader, nullptr);
         zau::bits_rewind(stream->bit_reader);
-        stream->frame.nch = 1;
         stream->header.id = 1;
         stream->header.version_id = 3;
         stream->header.mode = 3;
@@ -57,7 +64,7 @@ protected:
     }
 
     void stereo() {
-        stream->frame.nch = 2;
+        stream->nch = 2;
         stream->header.mode = 0;
     }
     void lsf() {
@@ -67,7 +74,7 @@ protected:
 
     int32_t consumed() const { return zau::bits_consumed(stream->bit_reader); }
 
-    std::unique_ptr<AudioStream> stream;
+    std::unique_ptr<Layer3Records> stream;
     std::unique_ptr<FakeSource> source;
 };
 

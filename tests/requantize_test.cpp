@@ -8,7 +8,7 @@
 #include <cmath>
 #include <memory>
 
-#include "api/audio_stream.h"
+#include "layer3/layer3_channels.h"
 #include "layer3/requantize.h"
 
 namespace {
@@ -23,7 +23,7 @@ class Requantize : public ::testing::Test {
 protected:
     void SetUp() override {
         zau::build_requant_tables();
-        stream_ = std::make_unique<AudioStream>();
+        stream_ = std::make_unique<Records>();
         use_mpeg1();
         for (int ch = 0; ch < 2; ++ch) si().global_gain[0][ch] = 210;
     }
@@ -48,11 +48,11 @@ protected:
         stream_->huff_values[ch][position] = static_cast<int16_t>(v);
         stream_->nonzero_count[ch] = std::max(stream_->nonzero_count[ch], position + 1);
     }
-    void requantize(int ch = 0) { zau::requantize_channel(stream_.get(), 0, ch); }
+    void requantize(int ch = 0) { zau::requantize_channel(stream_->header, *stream_, 0, ch); }
     void joint(int mode_extension) {
         stream_->header.mode = 1;
         stream_->header.mode_extension = static_cast<uint8_t>(mode_extension);
-        zau::joint_stereo_requantize(stream_.get(), 0);
+        zau::joint_stereo_requantize(stream_->header, *stream_, 0);
     }
 
     SideInfo& si() { return stream_->side_info; }
@@ -66,7 +66,11 @@ protected:
         }
     }
 
-    std::unique_ptr<AudioStream> stream_;
+    // The requantisation's records: the frame's header and the channel state.
+    struct Records : zau::Layer3Channels {
+        FrameHeader header{};
+    };
+    std::unique_ptr<Records> stream_;
 };
 
 void expect_value(float got, double want) {

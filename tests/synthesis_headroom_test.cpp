@@ -8,8 +8,7 @@
 #include <cstring>
 #include <random>
 
-#include "api/audio_stream.h"
-#include "decoder/decoder_setup.h"
+#include "api/stream_setup.h"
 #include "decoder/subband_output.h"
 #include "synthesis/polyphase.h"
 
@@ -27,8 +26,7 @@ TEST_F(Headroom, ScaledSlotsMatchTheFullScaleOnesWithinTheLostBits) {
     // Multiples of 2^headroom, small enough that the full-scale synthesis never saturates: the
     // scaled inputs are then exact and only the internal rounding at the lower scale differs.
     std::uniform_int_distribution<int> value(-125, 125);
-    int16_t ring_full[1024] = {}, ring_scaled[1024] = {};
-    int32_t offset_full = 0, offset_scaled = 0;
+    static SynthesisRing ring_full, ring_scaled;
     const int32_t headroom = 3;
     for (int slot = 0; slot < 64; ++slot) {
         int16_t full[32], scaled[32], out_full[32], out_scaled[32];
@@ -36,28 +34,27 @@ TEST_F(Headroom, ScaledSlotsMatchTheFullScaleOnesWithinTheLostBits) {
             full[sb] = static_cast<int16_t>(value(random) * (1 << headroom));
             scaled[sb] = static_cast<int16_t>(full[sb] >> headroom);
         }
-        synthesize_slot(full, 32, ring_full, &offset_full, out_full);
-        synthesize_slot_with_headroom(scaled, 32, ring_scaled, &offset_scaled, out_scaled, headroom);
+        synthesize_slot(full, 32, ring_full, 0, out_full);
+        synthesize_slot_with_headroom(scaled, 32, ring_scaled, 0, out_scaled, headroom);
         for (int j = 0; j < 32; ++j) ASSERT_NEAR(out_scaled[j], out_full[j], 12 << headroom) << "slot " << slot;
     }
 }
 
 TEST_F(Headroom, AdjustingScalesTheHistoryBothWays) {
-    static AudioStream stream;
-    std::memset(static_cast<void*>(&stream), 0, sizeof stream);
-    for (int i = 0; i < 1024; ++i) stream.synth_ring[0][i] = static_cast<int16_t>((i % 64 - 32) * 256);
-    adjust_synthesis_headroom(&stream, 0, 4);
-    EXPECT_EQ(stream.synth_headroom[0], 4);
-    EXPECT_EQ(stream.synth_ring[0][0], -32 * 256 / 16);
-    adjust_synthesis_headroom(&stream, 0, 0);
-    EXPECT_EQ(stream.synth_headroom[0], 0) << "the history fits in 16 bits again";
-    EXPECT_EQ(stream.synth_ring[0][0], -32 * 256);
-    adjust_synthesis_headroom(&stream, 0, 2);
-    stream.synth_ring[0][5] = 12000;  // 48000 on the subband scale: fits only one bit lower
-    adjust_synthesis_headroom(&stream, 0, 0);
-    EXPECT_EQ(stream.synth_headroom[0], 1) << "lowered only as far as the history still fits";
-    adjust_synthesis_headroom(&stream, 0, 99);
-    EXPECT_EQ(stream.synth_headroom[0], kMaxHeadroom);
+    static SynthesisRing ring;
+    for (int i = 0; i < SynthesisRing::kSize; ++i) ring.values[0][i] = static_cast<int16_t>((i % 64 - 32) * 256);
+    adjust_synthesis_headroom(ring, 0, 4);
+    EXPECT_EQ(ring.headroom[0], 4);
+    EXPECT_EQ(ring.values[0][0], -32 * 256 / 16);
+    adjust_synthesis_headroom(ring, 0, 0);
+    EXPECT_EQ(ring.headroom[0], 0) << "the history fits in 16 bits again";
+    EXPECT_EQ(ring.values[0][0], -32 * 256);
+    adjust_synthesis_headroom(ring, 0, 2);
+    ring.values[0][5] = 12000;  // 48000 on the subband scale: fits only one bit lower
+    adjust_synthesis_headroom(ring, 0, 0);
+    EXPECT_EQ(ring.headroom[0], 1) << "lowered only as far as the history still fits";
+    adjust_synthesis_headroom(ring, 0, 99);
+    EXPECT_EQ(ring.headroom[0], kMaxHeadroom);
 }
 
 // For every k, the slot whose signs follow cos((2n + 1) k pi / 64) drives transform value k to

@@ -29,14 +29,15 @@ using Slot = std::array<int16_t, 32>;
 // One channel's history under one variant.
 struct Channel {
     SlotSynthesis synthesize;
-    std::array<int16_t, 1024> ring{};
-    int32_t offset = 0;
+    zau::SynthesisRing history{};
 
     Slot slot(Slot samples, int32_t count) {
         Slot out{};
-        synthesize(samples.data(), count, ring.data(), &offset, out.data());
+        synthesize(samples.data(), count, history, 0, out.data());
         return out;
     }
+    int32_t offset() const { return history.offset[0]; }
+    std::vector<int16_t> ring() const { return {history.values[0], history.values[0] + zau::SynthesisRing::kSize}; }
 };
 
 enum class Input { random, quiet, moderate, graded, high_pair, extremes, pair_minimum, alternating };
@@ -121,8 +122,8 @@ TEST_P(SynthesisSimd, MatchesPlainCode) {
                 const std::string where = "input kind " + std::to_string(static_cast<int>(kind)) + ", count " +
                                           std::to_string(count) + ", slot " + std::to_string(slot);
                 ASSERT_EQ(actual, expected) << where;
-                ASSERT_EQ(simd.offset, plain.offset) << where;
-                ASSERT_EQ(simd.ring, plain.ring) << where;
+                ASSERT_EQ(simd.offset(), plain.offset()) << where;
+                ASSERT_EQ(simd.ring(), plain.ring()) << where;
             }
         }
     }
@@ -137,7 +138,7 @@ TEST_P(SynthesisSimd, MatchesPlainCodeFromLoudHistoryIntoSilence) {
         const Slot x = make_slot(slot < 16 ? Input::extremes : Input::quiet, rng);
         const int32_t count = slot < 32 ? 32 : (slot < 48 ? 27 : 0);
         ASSERT_EQ(simd.slot(x, count), plain.slot(x, count)) << "slot " << slot;
-        ASSERT_EQ(simd.ring, plain.ring) << "slot " << slot;
+        ASSERT_EQ(simd.ring(), plain.ring()) << "slot " << slot;
     }
 }
 
@@ -156,7 +157,7 @@ TEST_P(SynthesisSimd, EveryStage1ProductMatchesPlainCode) {
             x[31 - i] = static_cast<int16_t>((v >> 1) - v);
             Channel plain{plain_synthesis};
             Channel simd{synthesize_};
-            if (simd.slot(x, 32) != plain.slot(x, 32) || simd.ring != plain.ring) {
+            if (simd.slot(x, 32) != plain.slot(x, 32) || simd.ring() != plain.ring()) {
                 if (wrong++ == 0) first = std::to_string(v);
             }
         }
@@ -184,8 +185,8 @@ TEST_P(SynthesisSimd, EdgeOfStage1ProductMatchesPlainCode) {
             const Slot expected = plain.slot(x, 32);
             const Slot actual = simd.slot(x, 32);
             EXPECT_EQ(actual, expected) << "slot " << slot;
-            EXPECT_EQ(simd.ring, plain.ring) << "slot " << slot;
-            if (actual != expected || simd.ring != plain.ring) break;
+            EXPECT_EQ(simd.ring(), plain.ring()) << "slot " << slot;
+            if (actual != expected || simd.ring() != plain.ring()) break;
         }
     }
 }

@@ -1,6 +1,7 @@
 // The fixed-point polyphase synthesis against a double-precision rendering of the standard's
 // synthesis (matrixing into a shifted V history, windowing with D), plus the ring, the
-// clearing of unused subbands, saturation and the granule and interleaving paths.
+// clearing of unused subbands, saturation, the synthesis entry of every layer and the
+// interleaving.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,8 +12,8 @@
 #include <random>
 #include <vector>
 
-#include "api/audio_stream.h"
 #include "synthesis/polyphase.h"
+#include "synthesis/synthesis_output.h"
 #include "synthesis/synthesis_window.h"
 
 namespace {
@@ -53,17 +54,18 @@ class FixedSynthesis {
 public:
     FixedSynthesis() { zau::build_synthesis_window(); }
 
-    Slot slot(Slot x, int32_t count = 32) {
+    Slot slot(Slot x, int32_t count = 32, int32_t headroom = 0) {
         Slot out{};
-        zau::synthesize_slot(x.data(), count, ring_.data(), &offset_, out.data());
+        zau::synthesize_slot_with_headroom(x.data(), count, history_, 0, out.data(), headroom);
+        std::copy(history_.values[0], history_.values[0] + ring_.size(), ring_.begin());
         return out;
     }
-    const std::array<int16_t, 1024>& ring() const { return ring_; }
-    int32_t offset() const { return offset_; }
+    const std::array<int16_t, zau::SynthesisRing::kSize>& ring() const { return ring_; }
+    int32_t offset() const { return history_.offset[0]; }
 
 private:
-    std::array<int16_t, 1024> ring_{};
-    int32_t offset_ = 0;
+    zau::SynthesisRing history_{};
+    std::array<int16_t, zau::SynthesisRing::kSize> ring_{};  // channel 0's ring after the last slot
 };
 
 // Largest difference between fixed and reference output, the latter clipped to 16 bits, over
@@ -275,47 +277,65 @@ TEST(InterleaveStereo, PairsLeftThenRight) {
     }
 }
 
-// synthesize_granule against 18 slots per channel run by hand.
-class SynthesisGranule : public ::testing::TestWithParam<int32_t> {};
+// The synthesis entry against slot-by-slot synthesis of each channel: a Layer III granule (18
+// slots, channel after channel) and Layer II slots (three, the channels side by side), with and
+// without headroom.
+struct OutputCase {
+    int32_t nch;
+    int32_t slots;
+    bool side_by_side;
+    int32_t headroom[2];
+};
 
-TEST_P(SynthesisGranule, MatchesSlotBySlotSynthesis) {
-    const int32_t nch = GetParam();
-    auto stream = std::make_unique<AudioStream>();
-    std::memset(static_cast<void*>(stream.get()), 0, sizeof(AudioStream));
+class SynthesisOutput : public ::testing::TestWithParam<OutputCase> {};
+
+TEST_P(SynthesisOutput, MatchesSlotBySlotSynthesis) {
+    const OutputCase& c = GetParam();
+    struct Records {
+        zau::SynthesisRing ring;
+        int16_t stereo_scratch[2][576];
+    };
+    auto records = std::make_unique<Records>();
+    zau::SynthesisRing& ring = records->ring;
     std::vector<int16_t> pcm(2 * 1152 + 8, 0x5555);
-    stream->frame.nch = nch;
-    stream->pcm_write_pos = pcm.data();
-    stream->subband_count[0] = 30;
-    stream->subband_count[1] = 10;
-    std::mt19937 random(nch);
+    int16_t* write_pos = pcm.data();
+    std::vector<int16_t> values(2 * 18 * 32);
+    std::mt19937 random(c.nch * 100 + c.slots);
     std::uniform_int_distribution<int> value(-3000, 3000);
-    for (auto& channel : stream->hybrid_out) {
-        for (auto& slot : channel) {
-            for (int16_t& s : slot) s = static_cast<int16_t>(value(random));
-        }
+    for (int16_t& v : values) v = static_cast<int16_t>(value(random));
+    const int32_t count[2] = {30, 10};
+    zau::SubbandSlots input{c.slots, {}, {}, {count[0], count[1]}};
+    for (int32_t ch = 0; ch < 2; ++ch) {
+        input.first[ch] = values.data() + (c.side_by_side ? 32 * ch : 18 * 32 * ch);
+        input.stride[ch] = c.side_by_side ? 64 : 32;
+        ring.headroom[ch] = c.headroom[ch];
     }
 
     std::vector<FixedSynthesis> expected(2);
-    std::vector<int16_t> expected_pcm(nch * 576);
-    for (int32_t ch = 0; ch < nch; ++ch) {
-        for (int t = 0; t < 18; ++t) {
+    std::vector<int16_t> expected_pcm(c.nch * 32 * c.slots);
+    for (int32_t ch = 0; ch < c.nch; ++ch) {
+        for (int t = 0; t < c.slots; ++t) {
             Slot x;
-            std::copy(stream->hybrid_out[ch][t], stream->hybrid_out[ch][t] + 32, x.begin());
-            const Slot out = expected[ch].slot(x, stream->subband_count[ch]);
-            for (int j = 0; j < 32; ++j) expected_pcm[(32 * t + j) * nch + ch] = out[j];
+            std::copy(input.first[ch] + input.stride[ch] * t, input.first[ch] + input.stride[ch] * t + 32, x.begin());
+            const Slot out = expected[ch].slot(x, count[ch], c.headroom[ch]);
+            for (int j = 0; j < 32; ++j) expected_pcm[(32 * t + j) * c.nch + ch] = out[j];
         }
     }
 
-    EXPECT_EQ(zau::synthesize_granule(stream.get()), nch * 1152);
-    EXPECT_EQ(stream->pcm_write_pos, pcm.data() + nch * 576);
+    zau::synthesize_subbands({ring, records->stereo_scratch, write_pos, c.nch}, input);
+    EXPECT_EQ(write_pos, pcm.data() + expected_pcm.size());
     EXPECT_TRUE(std::equal(expected_pcm.begin(), expected_pcm.end(), pcm.begin()));
-    EXPECT_EQ(pcm[nch * 576], 0x5555) << "nothing is written past the granule";
-    for (int32_t ch = 0; ch < nch; ++ch) {
-        EXPECT_EQ(stream->synth_offset[ch], expected[ch].offset());
-        EXPECT_TRUE(std::equal(expected[ch].ring().begin(), expected[ch].ring().end(), stream->synth_ring[ch]));
+    EXPECT_EQ(pcm[expected_pcm.size()], 0x5555) << "nothing is written past the slots";
+    for (int32_t ch = 0; ch < c.nch; ++ch) {
+        EXPECT_EQ(ring.offset[ch], expected[ch].offset());
+        EXPECT_TRUE(std::equal(expected[ch].ring().begin(), expected[ch].ring().end(), ring.values[ch]));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Channels, SynthesisGranule, ::testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(Layouts, SynthesisOutput,
+                         ::testing::Values(OutputCase{1, 18, false, {0, 0}}, OutputCase{2, 18, false, {0, 0}},
+                                           OutputCase{2, 18, false, {3, 0}}, OutputCase{1, 3, true, {2, 0}},
+                                           OutputCase{2, 3, true, {0, 0}}, OutputCase{2, 3, true, {0, 5}},
+                                           OutputCase{2, 1, true, {1, 1}}));
 
 }  // namespace

@@ -1,9 +1,13 @@
 // The per-stream record that a handle points to: the source binding, settings, converter
-// state, the frame handed to the host, and every piece of decoder state.
+// state, the frame handed to the host, and the records of every decoder stage.
 #pragma once
 
 #include <cstdint>
 
+#include "decoder/frame_decoder.h"
+#include "layer3/layer3_channels.h"
+#include "synthesis/subband_samples.h"
+#include "synthesis/synthesis_ring.h"
 #include "zauam6.h"
 
 namespace zau {
@@ -14,9 +18,6 @@ constexpr int32_t kStreamMagic = 0x3275617A;  // the bytes "zau2" in memory orde
 constexpr int32_t kStateReady = 2;
 constexpr int32_t kStateBusy = 3;
 constexpr int32_t kStateReturned = 4;
-constexpr int32_t kGranuleLines = 576;
-constexpr int32_t kSubbands = 32;
-constexpr int32_t kSlotsPerGranule = 18;
 
 // Copies of the decoder's records that the user callback is handed, refreshed before each
 // report, so that what the callback writes into them never reaches the decoder.
@@ -35,20 +36,6 @@ struct AudioStream {
     int32_t connected;
     int32_t stream_kind;
     int32_t header_rate;  // Hz of the last accepted header; 0 before the first
-    // Skipping a free-format frame: active from a free-format header that matches a latch that
-    // no mismatch has replaced since set-up, reset or the last accepted frame (latch_replaced),
-    // for the bytes of the budget.
-    int32_t free_format_active;
-    int32_t free_format_budget;
-    int32_t latch_replaced;
-    // After an MPEG-2.5 header refused with -14, the next call starts refused_skip bytes after
-    // it (0: right after the header, or to its frame's end) instead of where the previous frame
-    // ended. A refused header that latched itself leaves its latch weak (weak_latch, 0 for
-    // none): a candidate that does not match it is tried as a latch at once, and rejecting a
-    // tried latch returns to the weak one, until a frame is accepted.
-    int32_t refused_pending;
-    int32_t refused_skip;
-    uint32_t weak_latch;
 
     float conv_source_rate;
     float conv_target_rate;
@@ -63,25 +50,15 @@ struct AudioStream {
     int32_t drc_setting;
     int32_t system_setting;
 
-    // Per-frame decoding state.
+    // The records of the decoder stages.
     LayerIData layer1;
     LayerIIData layer2;
-    SideInfo side_info;
-    int32_t nonzero_count[2];
-    int32_t subband_count[2];
-    int32_t prev_subband_count[2];
-    alignas(32) int16_t huff_values[2][zau::kGranuleLines];
-    alignas(32) float xr[2][zau::kGranuleLines];
-    alignas(32) int16_t hybrid_out[2][zau::kSlotsPerGranule][zau::kSubbands];
-    alignas(32) int16_t stereo_scratch[2][zau::kGranuleLines];
-    FrameHeader header;
-    int32_t synth_offset[2];
-    // Bits by which a channel's synthesis runs below the subband scale: 0 normally; raised when
-    // Layer III subband samples exceed the 16-bit range, until the next reset.
-    int32_t synth_headroom[2];
-    alignas(32) int16_t synth_ring[2][1024];
-    alignas(32) float imdct_overlap[2][zau::kGranuleLines];
-    int16_t* pcm_write_pos;
+    zau::Layer3Channels layer3;
+    alignas(32) int16_t stereo_scratch[2][zau::kGranuleLines];  // the synthesis output's, for interleaving
+    zau::FrameSync sync;
+    zau::SynthesisRing synthesis;
+    alignas(32) float imdct_overlap[2][zau::kGranuleLines];  // the Layer III filterbank's, per channel
+    int16_t* pcm_write_pos;  // where the synthesis output writes next in the frame buffer
 
     zau::BitReader* bit_reader;
     InputWindow* window;

@@ -5,10 +5,9 @@
 #include "api/aligned_block.h"
 #include "api/api_call.h"
 #include "api/source_call.h"
+#include "api/decoding_steps.h"
 #include "api/source_queries.h"
-#include "decoder/decoder_setup.h"
-#include "decoder/frame_decoder.h"
-#include "decoder/raw_frame.h"
+#include "api/stream_setup.h"
 #include "input/input_window.h"
 
 namespace zau {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "api/audio_stream.h"
-#include "decoder/decoder_setup.h"
+#include "api/stream_setup.h"
 
 namespace zau {
 

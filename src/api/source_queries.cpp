@@ -66,7 +66,7 @@ int32_t estimate_edit_time(AudioStream* stream, double* destination) {
     const int32_t announced = announce_bitrate(stream);
     if (announced < 0) return announced;
     int32_t result = call_slot(stream, get_edit_time_position, source, handle_of(stream), &offset, destination);
-    int32_t bitrate = estimate_bitrate(stream->header.bitrate_index);
+    int32_t bitrate = estimate_bitrate(stream->sync.header.bitrate_index);
     if (bitrate == 0) {
         bitrate = 128000;
         result = ZAU_ERR_FAILURE;

@@ -14,7 +14,7 @@ int32_t fill_info2(const AudioStream* stream, AudioStreamInfo2* info) {
     if (!info) return ZAU_ERR_INVALID_ARGUMENT;
     std::memset(info, 0, sizeof *info);
     if (stream->header_rate == 0) return 0;
-    const FrameHeader& header = stream->header;
+    const FrameHeader& header = stream->sync.header;
     switch (header.version_id) {
         case kMpeg1: info->version = 0; break;
         case kMpeg2: info->version = 1; break;

@@ -1,9 +1,8 @@
 // The user callback: stored in the stream's report record; while it is set, the stream decodes
 // with the inspection step, which reports every decoded frame after the header report.
 #include "api/api_call.h"
+#include "api/decoding_steps.h"
 #include "api/source_call.h"
-#include "decoder/frame_decoder.h"
-#include "decoder/raw_frame.h"
 
 using namespace zau;
 

@@ -1,13 +1,9 @@
-// Layer I: bit allocation, scale factors and twelve blocks of 32 subband samples per channel,
-// dequantised in floating point and synthesised block by block.
 #include "decoder/layer1.h"
 
 #include <cstring>
 
-#include "api/audio_stream.h"
 #include "decoder/subband_output.h"
 #include "decoder/tables.h"
-#include "input/bit_reader.h"
 
 namespace zau {
 
@@ -131,33 +127,31 @@ void read_block(BitReader* reader, LayerIData& data, int32_t nch, int32_t bound)
     }
 }
 
+// Rounds the current block of samples to 16 bits and synthesises it; a `loud` channel (one whose
+// samples may overload the synthesis) takes the headroom path.
+void output_block(LayerIData& data, const bool (&loud)[2], const SynthesisOutput& output) {
+    const int32_t nch = output.nch;
+    int16_t values[1][2][kSubbands];
+    for (int32_t ch = 0; ch < nch; ++ch) round_subband_slot(data.sample[ch], kSubbands, values[0][ch]);
+    output_subband_slots(output, &data.sample, values, 1, kSubbands, loud);
+    // The block's 16-bit values replace the start of the sample array, channel c from byte 64c.
+    std::memcpy(data.sample, values[0], sizeof values[0][0] * nch);
+}
+
 }  // namespace
 
-int32_t decode_layer1(AudioStream* stream) {
-    BitReader* reader = stream->bit_reader;
-    LayerIData& data = stream->layer1;
-    const int32_t nch = stream->frame.nch == 2 ? 2 : 1;
-    const int32_t header_bound = stream->header.bound;
+int32_t decode_layer1(BitReader* reader, const FrameHeader& header, LayerIData& data, const SynthesisOutput& output) {
+    const int32_t nch = output.nch;
+    const int32_t header_bound = header.bound;
     const int32_t bound = nch == 1 || header_bound < 0 ? 0 : (header_bound > kSubbands ? kSubbands : header_bound);
 
     bool loud[2];
     read_allocation_and_scalefactors(reader, data, nch, bound, loud);
     for (int32_t block = 0; block < kBlocks; ++block) {
         read_block(reader, data, nch, bound);
-        output_block(stream, loud);
-        stream->frame.sample_count += kSubbands;
+        output_block(data, loud, output);
     }
-    return 0;
-}
-
-void output_block(AudioStream* stream, const bool (&loud)[2]) {
-    LayerIData& data = stream->layer1;
-    const int32_t nch = stream->frame.nch == 2 ? 2 : 1;
-    int16_t values[1][2][kSubbands];
-    for (int32_t ch = 0; ch < nch; ++ch) round_subband_slot(data.sample[ch], kSubbands, values[0][ch]);
-    synthesize_subband_slots(stream, &data.sample, values, 1, kSubbands, loud);
-    // The block's 16-bit values replace the start of the sample array, channel c from byte 64c.
-    std::memcpy(data.sample, values[0], sizeof values[0][0] * nch);
+    return kBlocks * kSubbands;
 }
 
 }  // namespace zau

@@ -1,15 +1,11 @@
-// Layer II: allocation table selection, bit allocation, scale factor selection and scale
-// factors, then twelve granules of three samples per subband and channel, dequantised in
-// floating point and synthesised three slots at a time.
 #include "decoder/layer2.h"
 
 #include <cstring>
 
-#include "api/audio_stream.h"
+#include "decoder/frame_header.h"
 #include "decoder/layer2_tables.h"
 #include "decoder/subband_output.h"
 #include "decoder/tables.h"
-#include "input/bit_reader.h"
 
 namespace zau {
 
@@ -292,15 +288,15 @@ void read_granule(BitReader* reader, const FramePlan& plan, int32_t part, Granul
 
 // Rounds the granule to 16-bit values (those from sblimit up are 0.0, as never written) and
 // synthesises them. Stereo rounds the whole granule at once.
-void output_granule(AudioStream* stream, const GranuleSamples& samples, int32_t nch, int32_t sblimit,
+void output_granule(const SynthesisOutput& output, const GranuleSamples& samples, int32_t sblimit,
                     const bool (&loud)[2], int16_t (&values)[kParts][2][kSubbands]) {
-    if (nch == 2) {
+    if (output.nch == 2) {
         round_subband_values(reinterpret_cast<const float*>(&samples), kParts * 2 * kSubbands,
                              reinterpret_cast<int16_t*>(&values));
     } else {
         for (int32_t k = 0; k < kParts; ++k) round_subband_values(samples[k][0], kSubbands, values[k][0]);
     }
-    synthesize_subband_slots(stream, samples, values, kParts, sblimit, loud);
+    output_subband_slots(output, samples, values, kParts, sblimit, loud);
 }
 
 // Leaves the last granule in the stream record: its samples below sblimit, then from the start
@@ -334,13 +330,11 @@ void build_layer2_step_factors() {
     }
 }
 
-int32_t decode_layer2(AudioStream* stream) {
-    BitReader* reader = stream->bit_reader;
-    FrameHeader& header = stream->header;
-    LayerIIData& data = stream->layer2;
-    const int32_t nch = stream->frame.nch == 2 ? 2 : 1;
-    const AllocationLayout& layout =
-        select_allocation_layout(header.id, stream->frame.bitrate, nch, stream->frame.sampling_rate);
+int32_t decode_layer2(BitReader* reader, FrameHeader& header, LayerIIData& data, const SynthesisOutput& output) {
+    const int32_t nch = output.nch;
+    const AllocationLayout& layout = select_allocation_layout(
+        header.id, header_bitrate(header.version_id, header.layer, header.bitrate_index), nch,
+        header_sampling_rate(header.version_id, header.sampling_frequency));
     const int32_t sblimit = layout.sblimit;
     if (header.bound > sblimit) header.bound = sblimit;
     const int32_t bound = nch == 1 || header.bound < 0 ? 0 : header.bound;
@@ -355,11 +349,10 @@ int32_t decode_layer2(AudioStream* stream) {
     for (int32_t granule = 0; granule < kGranules; ++granule) {
         read_granule(reader, plan, granule / 4, samples);
         const bool loud[2] = {plan.loud[granule / 4][0], plan.loud[granule / 4][1]};
-        output_granule(stream, samples, nch, sblimit, loud, values);
-        stream->frame.sample_count += kParts * kSubbands;
+        output_granule(output, samples, sblimit, loud, values);
     }
     keep_last_granule(data, samples, nch, sblimit, values);
-    return 0;
+    return kGranules * kParts * kSubbands;
 }
 
 }  // namespace zau

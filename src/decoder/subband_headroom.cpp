@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "api/audio_stream.h"
 #include "decoder/subband_output.h"
 #include "synthesis/polyphase.h"
 
@@ -22,13 +21,15 @@ void round_scaled_slots(const float (*samples)[2][32], int32_t ch, int32_t slots
     }
 }
 
-}  // namespace
-
+// Whether the magnitudes of a slot's 32 16-bit values add up to a quiet sum
+// (may_overload_synthesis): such a slot cannot overload the synthesis.
 bool quiet_slot(const int16_t* values) {
     int32_t sum = 0;
     for (int32_t sb = 0; sb < kSubbands; ++sb) sum += values[sb] < 0 ? -values[sb] : values[sb];
     return !may_overload_synthesis(sum);
 }
+
+}  // namespace
 
 bool quiet_slots(const int16_t (*values)[2][32], int32_t ch, int32_t slots) {
     for (int32_t k = 0; k < slots; ++k) {
@@ -37,13 +38,12 @@ bool quiet_slots(const int16_t (*values)[2][32], int32_t ch, int32_t slots) {
     return true;
 }
 
-void synthesize_with_headroom(AudioStream* stream, int32_t ch, const float (*samples)[2][32], int32_t slots,
-                              int32_t count, int16_t* dest) {
+void round_at_headroom(SynthesisRing& ring, int32_t ch, const float (*samples)[2][32], int32_t slots, int32_t count,
+                       int16_t (*scaled)[kSubbands]) {
     float peak = 0.0f;
     for (int32_t k = 0; k < slots; ++k) {
         for (int32_t sb = 0; sb < count; ++sb) peak = std::max(peak, std::fabs(samples[k][ch][sb]));
     }
-    int16_t scaled[kMaxSubbandSlots][kSubbands];
     int32_t needed = headroom_for_peak(peak);
     for (;; ++needed) {
         round_scaled_slots(samples, ch, slots, needed, scaled);
@@ -51,14 +51,9 @@ void synthesize_with_headroom(AudioStream* stream, int32_t ch, const float (*sam
         for (int32_t k = 0; k < slots && fits; ++k) fits = quiet_slot(scaled[k]) || slot_transform_fits(scaled[k], count);
         if (fits || needed == kMaxHeadroom) break;
     }
-    adjust_synthesis_headroom(stream, ch, needed);
-    const int32_t headroom = stream->synth_headroom[ch];
+    adjust_synthesis_headroom(ring, ch, needed);
+    const int32_t headroom = ring.headroom[ch];
     if (headroom != needed) round_scaled_slots(samples, ch, slots, headroom, scaled);
-    const SlotSynthesis fast = fastest_slot_synthesis();
-    for (int32_t k = 0; k < slots; ++k) {
-        synthesize_slot_at_headroom(fast, scaled[k], count, stream->synth_ring[ch], &stream->synth_offset[ch],
-                                    dest + kSubbands * k, headroom);
-    }
 }
 
 }  // namespace zau

@@ -1,11 +1,8 @@
 #include "decoder/subband_output.h"
 
-#include "api/audio_stream.h"
 #include "decoder/subband_headroom.h"
 #include "synthesis/float_lanes.h"
 #include "synthesis/int16_lanes.h"
-#include "synthesis/polyphase.h"
-#include "synthesis/synthesis_dispatch.h"
 
 namespace zau {
 
@@ -72,28 +69,23 @@ void round_subband_slot(const float* samples, int32_t count, int16_t* out) {
     for (int32_t sb = count < 0 ? 0 : count; sb < kSubbands; ++sb) out[sb] = 0;
 }
 
-void synthesize_subband_slots(AudioStream* stream, const float (*samples)[2][32], int16_t (*values)[2][32],
-                              int32_t slots, int32_t count, const bool (&loud)[2]) {
-    const int32_t nch = stream->frame.nch == 2 ? 2 : 1;
+void output_subband_slots_with_headroom(const SynthesisOutput& output, const float (*samples)[2][32],
+                                        int16_t (*values)[2][32], int32_t slots, int32_t count,
+                                        const bool (&loud)[2]) {
     const int32_t used = slots < kMaxSubbandSlots ? slots : kMaxSubbandSlots;
     const int32_t used_count = count < 0 ? 0 : (count > kSubbands ? kSubbands : count);
-    int16_t scratch[2][kMaxSubbandSlots * kSubbands];
-    const SlotSynthesis fast = fastest_slot_synthesis();
-    for (int32_t ch = 0; ch < nch; ++ch) {
-        int16_t* dest = nch == 1 ? stream->pcm_write_pos : scratch[ch];
-        // A channel without headroom goes straight to the fastest synthesis unless it is loud and
-        // one of its slots is not quiet.
-        const bool plain = stream->synth_headroom[ch] == 0 && (!loud[ch] || quiet_slots(values, ch, used));
-        if (!plain) {
-            synthesize_with_headroom(stream, ch, samples, used, used_count, dest);
-            continue;
-        }
-        for (int32_t k = 0; k < used; ++k) {
-            fast(values[k][ch], count, stream->synth_ring[ch], &stream->synth_offset[ch], dest + kSubbands * k);
-        }
+    int16_t scaled[2][kMaxSubbandSlots][kSubbands];
+    SubbandSlots input = plain_subband_slots(values, used, count);
+    for (int32_t ch = 0; ch < output.nch; ++ch) {
+        // A channel without headroom is synthesised from its values unless it is loud and one of
+        // its slots is not quiet.
+        if (output.ring.headroom[ch] == 0 && (!loud[ch] || quiet_slots(values, ch, used))) continue;
+        round_at_headroom(output.ring, ch, samples, used, used_count, scaled[ch]);
+        input.first[ch] = scaled[ch][0];
+        input.stride[ch] = kSubbands;
+        input.count[ch] = used_count;
     }
-    if (nch == 2) interleave_stereo(scratch[0], scratch[1], stream->pcm_write_pos, used * kSubbands);
-    stream->pcm_write_pos += nch * used * kSubbands;
+    synthesize_subbands(output, input);
 }
 
 }  // namespace zau

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-struct AudioStream;
+#include "synthesis/synthesis_output.h"
 
 namespace zau {
 
@@ -36,14 +36,33 @@ void round_subband_slot(const float* samples, int32_t count, int16_t* out);
 // bits and the fixed-point transform's own error.
 inline bool may_overload_synthesis(double sum) { return sum >= 32767.0 - 512.0; }
 
-// Synthesises `slots` consecutive slots (1 or 3) for every channel, channel 0 first, with
-// `count` subbands carrying data; writes nch x 32 x slots PCM samples at pcm_write_pos,
-// interleaved in stereo, and advances pcm_write_pos past them. values[slot][channel] are all 32
-// of samples[slot][channel] rounded at the subband scale, and are synthesised as they are; a
+// values[0..slots-1] of both channels as the synthesis takes them: channel ch of slot k is
+// values[k][ch], with `count` subbands carrying data.
+inline SubbandSlots plain_subband_slots(int16_t (*values)[2][32], int32_t slots, int32_t count) {
+    return SubbandSlots{slots, {values[0][0], values[0][1]}, {2 * kSubbands, 2 * kSubbands}, {count, count}};
+}
+
+// output_subband_slots when a channel has headroom or is loud.
+void output_subband_slots_with_headroom(const SynthesisOutput& output, const float (*samples)[2][32],
+                                        int16_t (*values)[2][32], int32_t slots, int32_t count,
+                                        const bool (&loud)[2]);
+
+// Synthesises `slots` consecutive slots (1 or 3) for each of the output's channels, with `count`
+// subbands carrying data, into the output. values[slot][channel] are all 32 of
+// samples[slot][channel] rounded at the subband scale, and are synthesised as they are; a
 // channel that already has headroom, or is `loud` (may_overload_synthesis of the largest
 // samples its codes allow) with a slot that is not quiet, is synthesised from samples instead,
-// at the headroom that keeps its transforms within 16 bits.
-void synthesize_subband_slots(AudioStream* stream, const float (*samples)[2][32], int16_t (*values)[2][32],
-                              int32_t slots, int32_t count, const bool (&loud)[2]);
+// rounded at the headroom that keeps its transforms within 16 bits. The check for such a
+// channel is made here, so that the usual frame goes straight to the synthesis.
+inline void output_subband_slots(const SynthesisOutput& output, const float (*samples)[2][32],
+                                 int16_t (*values)[2][32], int32_t slots, int32_t count, const bool (&loud)[2]) {
+    const SynthesisRing& ring = output.ring;
+    if ((ring.headroom[0] | ring.headroom[1]) != 0 || loud[0] || loud[1]) {
+        output_subband_slots_with_headroom(output, samples, values, slots, count, loud);
+        return;
+    }
+    const int32_t used = slots < kMaxSubbandSlots ? slots : kMaxSubbandSlots;
+    synthesize_subbands(output, plain_subband_slots(values, used, count));
+}
 
 }  // namespace zau

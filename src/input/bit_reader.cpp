@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "api/audio_stream.h"
 #include "input/input_window.h"
 
 namespace zau {
@@ -42,11 +41,10 @@ void words_to_big_endian(BitReader* reader, int32_t byte_count) {
     }
 }
 
-int32_t payload_load(AudioStream* stream, int32_t byte_count) {
-    BitReader* reader = stream->bit_reader;
+int32_t payload_load(BitReader* reader, InputWindow* window, int32_t byte_count) {
     if (byte_count < 0) byte_count = 0;
     if (byte_count > kBitReaderBytes) byte_count = kBitReaderBytes;
-    window_copy(stream->window, reinterpret_cast<uint8_t*>(reader->word_buffer), byte_count);
+    window_copy(window, reinterpret_cast<uint8_t*>(reader->word_buffer), byte_count);
     words_to_big_endian(reader, byte_count);
     bits_rewind(reader);
     return 0;

@@ -5,8 +5,7 @@
 #include <cstdint>
 
 #include "input/bit_cursor.h"
-
-struct AudioStream;
+#include "zauam6.h"
 
 namespace zau {
 
@@ -34,6 +33,6 @@ void words_to_big_endian(BitReader* reader, int32_t byte_count);
 
 // Copies n bytes from the window's read position into the reader and rewinds it; refills the
 // window once when the payload runs past the end of the delivered bytes.
-int32_t payload_load(AudioStream* stream, int32_t byte_count);
+int32_t payload_load(BitReader* reader, InputWindow* window, int32_t byte_count);
 
 }  // namespace zau

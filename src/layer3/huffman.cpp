@@ -2,9 +2,7 @@
 // quadruples, read through the bit reader's cursor.
 #include "layer3/huffman.h"
 
-#include "api/audio_stream.h"
 #include "decoder/frame_header.h"
-#include "input/bit_reader.h"
 #include "layer3/band_tables.h"
 #include "layer3/huffman_codes.h"
 #include "layer3/huffman_tables.h"
@@ -101,9 +99,9 @@ int32_t decode_count1(BitCursor& cursor, int32_t table_select, int16_t* values, 
 
 }  // namespace
 
-int32_t huffman_decode(AudioStream* stream, int32_t gr, int32_t ch) {
-    const SideInfo& si = stream->side_info;
-    const FrameHeader& header = stream->header;
+int32_t huffman_decode(BitReader* reader, const FrameHeader& header, int32_t nch, Layer3Channels& channels, int32_t gr,
+                       int32_t ch) {
+    const SideInfo& si = channels.side_info;
 
     // big_values above 288 would describe more than the granule's 576 values: the big-value
     // regions are cut at 576.
@@ -130,9 +128,8 @@ int32_t huffman_decode(AudioStream* stream, int32_t gr, int32_t ch) {
     if (region2 > big_count) region2 = big_count;
 
     // The reader's cursor, copied to a local so that it stays in registers through the loops.
-    BitReader* reader = stream->bit_reader;
     BitCursor cursor = reader->cursor;
-    int16_t* values = stream->huff_values[ch];
+    int16_t* values = channels.huff_values[ch];
     decode_big_values(cursor, si.table_select[gr][ch][0], values, region1);
     decode_big_values(cursor, si.table_select[gr][ch][1], values + region1, region2 - region1);
     decode_big_values(cursor, si.table_select[gr][ch][2], values + region2, big_count - region2);
@@ -141,11 +138,11 @@ int32_t huffman_decode(AudioStream* stream, int32_t gr, int32_t ch) {
     // main data (granule 0 channels 0..nch-1, then granule 1).
     int32_t end = 0;
     for (int32_t g = 0; g <= gr; ++g) {
-        for (int32_t c = 0; c < stream->frame.nch && (g < gr || c <= ch); ++c) end += si.part2_3_length[g][c];
+        for (int32_t c = 0; c < nch && (g < gr || c <= ch); ++c) end += si.part2_3_length[g][c];
     }
     const int32_t count = decode_count1(cursor, si.count1table_select[gr][ch], values, big_count, end - cursor.position());
     reader->cursor = cursor;
-    stream->nonzero_count[ch] = count;
+    channels.nonzero_count[ch] = count;
     return count;
 }
 

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "api/audio_stream.h"
 #include "decoder/frame_header.h"
 #include "layer3/requant_bands.h"
 #include "layer3/requant_tables.h"
@@ -21,7 +20,7 @@ struct IntensityFactors {
 };
 
 struct JointGranule {
-    AudioStream* stream;
+    Layer3Channels& channels;
     int32_t gr;
     BlockLayout layout;
     bool mid_side;
@@ -60,27 +59,28 @@ int32_t intensity_position_band(const JointGranule& joint, int32_t sfb, int32_t 
 
 template <typename Run>
 void stereo_band(const JointGranule& joint, int32_t offset, int32_t width, float g0, float g1, Run run) {
-    AudioStream* s = joint.stream;
+    Layer3Channels& s = joint.channels;
     if (joint.mid_side) {
-        mid_side_run(s->huff_values[0] + offset, s->huff_values[1] + offset, width, g0 * kMidSideFactor,
-                     g1 * kMidSideFactor, s->xr[0], s->xr[1], run);
+        mid_side_run(s.huff_values[0] + offset, s.huff_values[1] + offset, width, g0 * kMidSideFactor,
+                     g1 * kMidSideFactor, s.xr[0], s.xr[1], run);
     } else {
-        scale_run(s->huff_values[0] + offset, width, g0, s->xr[0], run);
-        scale_run(s->huff_values[1] + offset, width, g1, s->xr[1], run);
+        scale_run(s.huff_values[0] + offset, width, g0, s.xr[0], run);
+        scale_run(s.huff_values[1] + offset, width, g1, s.xr[1], run);
     }
 }
 
 template <typename Run>
 void intensity_band(const JointGranule& joint, int32_t offset, int32_t width, float g0, int32_t is_pos,
                     Run run) {
-    AudioStream* s = joint.stream;
+    Layer3Channels& s = joint.channels;
     const IntensityFactors f = intensity_factors(joint, is_pos);
-    intensity_run(s->huff_values[0] + offset, width, g0 * f.left, g0 * f.right, s->xr[0], s->xr[1], run);
+    intensity_run(s.huff_values[0] + offset, width, g0 * f.left, g0 * f.right, s.xr[0], s.xr[1], run);
 }
 
 void joint_long_bands(const JointGranule& joint, int32_t n1, int32_t n_max) {
     const BlockLayout& layout = joint.layout;
-    const int32_t* is_pos = joint.stream->side_info.scalefac[joint.gr][1];
+    const SideInfo& si = joint.channels.side_info;
+    const int32_t* is_pos = si.scalefac[joint.gr][1];
     const int32_t limit = std::min(n_max, layout.long_end);
     // Intensity covers the bands that start at or above the second channel's last value.
     const int32_t stereo_limit = joint.intensity && n1 < limit ? n1 : limit;
@@ -88,7 +88,7 @@ void joint_long_bands(const JointGranule& joint, int32_t n1, int32_t n_max) {
     for (; sfb < kLongBands && layout.long_start[sfb] < stereo_limit; ++sfb) {
         const int32_t first = layout.long_start[sfb];
         stereo_band(joint, first, layout.long_start[sfb + 1] - first,
-                    long_band_gain(joint.stream, joint.gr, 0, sfb), long_band_gain(joint.stream, joint.gr, 1, sfb),
+                    long_band_gain(si, joint.gr, 0, sfb), long_band_gain(si, joint.gr, 1, sfb),
                     LongRun{first});
     }
     const int32_t first_intensity_band = sfb;
@@ -96,7 +96,7 @@ void joint_long_bands(const JointGranule& joint, int32_t n1, int32_t n_max) {
         const int32_t first = layout.long_start[sfb];
         const int32_t position_band = intensity_position_band(joint, sfb, kLongBands, first_intensity_band);
         intensity_band(joint, first, layout.long_start[sfb + 1] - first,
-                       long_band_gain(joint.stream, joint.gr, 0, sfb), is_pos[position_band], LongRun{first});
+                       long_band_gain(si, joint.gr, 0, sfb), is_pos[position_band], LongRun{first});
     }
 }
 
@@ -115,23 +115,23 @@ int32_t window_end_band(const BlockLayout& layout, const int16_t* values, int32_
 
 void joint_short_bands(const JointGranule& joint, const int32_t n[2]) {
     const BlockLayout& layout = joint.layout;
-    AudioStream* s = joint.stream;
+    const Layer3Channels& s = joint.channels;
     for (int32_t w = 0; w < 3; ++w) {
-        const int32_t end0 = window_end_band(layout, s->huff_values[0], n[0], w);
-        const int32_t end1 = window_end_band(layout, s->huff_values[1], n[1], w);
+        const int32_t end0 = window_end_band(layout, s.huff_values[0], n[0], w);
+        const int32_t end1 = window_end_band(layout, s.huff_values[1], n[1], w);
         for (int32_t sfb = layout.first_short_band; sfb < std::max(end0, end1); ++sfb) {
             const int32_t line = layout.short_start[sfb];
             const int32_t width = layout.short_start[sfb + 1] - line;
             const int32_t offset = 3 * line + w * width;
             const int32_t slot = short_slot(layout, sfb, w);
-            const float g0 = short_band_gain(s, joint.gr, 0, slot, w);
+            const float g0 = short_band_gain(s.side_info, joint.gr, 0, slot, w);
             if (joint.intensity && sfb >= end1) {
                 const int32_t position_band = intensity_position_band(joint, sfb, kShortBands, end1);
                 intensity_band(joint, offset, width, g0,
-                               s->side_info.scalefac[joint.gr][1][short_slot(layout, position_band, w)],
+                               s.side_info.scalefac[joint.gr][1][short_slot(layout, position_band, w)],
                                ShortRun{w, line});
             } else {
-                stereo_band(joint, offset, width, g0, short_band_gain(s, joint.gr, 1, slot, w), ShortRun{w, line});
+                stereo_band(joint, offset, width, g0, short_band_gain(s.side_info, joint.gr, 1, slot, w), ShortRun{w, line});
             }
         }
     }
@@ -139,20 +139,19 @@ void joint_short_bands(const JointGranule& joint, const int32_t n[2]) {
 
 }  // namespace
 
-void joint_stereo_requantize(AudioStream* stream, int32_t gr) {
-    const FrameHeader& header = stream->header;
-    const JointGranule joint{stream,
+void joint_stereo_requantize(const FrameHeader& header, Layer3Channels& channels, int32_t gr) {
+    const JointGranule joint{channels,
                              gr,
-                             block_layout(stream, gr, 0),
+                             block_layout(header, channels.side_info, gr, 0),
                              (header.mode_extension & 2) != 0,
                              (header.mode_extension & 1) != 0,
                              is_mpeg1(header),
-                             stream->side_info.scalefac_compress[0][1] & 1};
-    const int32_t n[2] = {std::clamp(stream->nonzero_count[0], 0, kGranuleLines),
-                          std::clamp(stream->nonzero_count[1], 0, kGranuleLines)};
+                             channels.side_info.scalefac_compress[0][1] & 1};
+    const int32_t n[2] = {std::clamp(channels.nonzero_count[0], 0, kGranuleLines),
+                          std::clamp(channels.nonzero_count[1], 0, kGranuleLines)};
     const int32_t n_max = std::max(n[0], n[1]);
-    stream->subband_count[0] = stream->subband_count[1] = requant_subband_count(joint.layout, n_max);
-    std::memset(stream->xr, 0, sizeof stream->xr);
+    channels.subband_count[0] = channels.subband_count[1] = requant_subband_count(joint.layout, n_max);
+    std::memset(channels.xr, 0, sizeof channels.xr);
     joint_long_bands(joint, n[1], n_max);
     joint_short_bands(joint, n);
 }

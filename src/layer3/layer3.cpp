@@ -1,11 +1,7 @@
-// Layer III frame decoding: side information, main data through the bit reservoir, then per
-// granule scale factors, Huffman values, requantisation with stereo processing, the hybrid
-// filterbank and the polyphase synthesis into the frame.
 #include "layer3/layer3.h"
 
 #include <cstring>
 
-#include "api/audio_stream.h"
 #include "decoder/frame_header.h"
 #include "layer3/huffman.h"
 #include "layer3/main_data.h"
@@ -13,70 +9,83 @@
 #include "layer3/scalefactors.h"
 #include "layer3/side_info.h"
 #include "synthesis/hybrid_filterbank.h"
-#include "synthesis/polyphase.h"
 
 namespace zau {
 
 namespace {
 
+void filter_channel(const Layer3Frame& frame, SynthesisRing& ring, int32_t gr, int32_t ch) {
+    Layer3Channels& c = frame.channels;
+    const HybridChannel channel{c.xr[ch], frame.imdct_overlap[ch], c.hybrid_out[ch], c.subband_count[ch],
+                                c.prev_subband_count[ch]};
+    hybrid_synthesis(c.side_info, gr, ch, channel, ring);
+}
+
 // Requantisation, stereo processing and the filterbanks of granule gr, whose scale factors
 // and Huffman values have been read.
-void synthesize(AudioStream* stream, int32_t gr) {
-    const FrameHeader& header = stream->header;
-    const int32_t nch = stream->frame.nch;
+void synthesize(const Layer3Frame& frame, const SynthesisOutput& output, int32_t gr) {
+    const FrameHeader& header = frame.header;
+    Layer3Channels& c = frame.channels;
     if (header.mode == kJointStereo && header.mode_extension != 0) {
-        joint_stereo_requantize(stream, gr);
-        hybrid_synthesis(stream, gr, 0);
-        hybrid_synthesis(stream, gr, 1);
+        joint_stereo_requantize(header, c, gr);
+        filter_channel(frame, output.ring, gr, 0);
+        filter_channel(frame, output.ring, gr, 1);
     } else {
-        for (int32_t ch = 0; ch < nch; ++ch) {
-            requantize_channel(stream, gr, ch);
-            hybrid_synthesis(stream, gr, ch);
+        for (int32_t ch = 0; ch < output.nch; ++ch) {
+            requantize_channel(header, c, gr, ch);
+            filter_channel(frame, output.ring, gr, ch);
         }
     }
-    synthesize_granule(stream);
-    stream->frame.sample_count += kGranuleLines;
+    const SubbandSlots slots{kSlotsPerGranule,
+                             {c.hybrid_out[0][0], c.hybrid_out[1][0]},
+                             {kSubbands, kSubbands},
+                             {c.subband_count[0], c.subband_count[1]}};
+    synthesize_subbands(output, slots);
 }
 
 // A frame whose main data could not be gathered is delivered as silence: its granules run
 // through the filterbanks without spectral values, so the tails of earlier frames fade out.
-void clear_spectrum(AudioStream* stream, int32_t ch) {
-    std::memset(stream->huff_values[ch], 0, sizeof stream->huff_values[ch]);
-    stream->nonzero_count[ch] = 0;
+void clear_spectrum(Layer3Channels& c, int32_t ch) {
+    std::memset(c.huff_values[ch], 0, sizeof c.huff_values[ch]);
+    c.nonzero_count[ch] = 0;
 }
 
 }  // namespace
 
-int32_t decode_layer3_mpeg1(AudioStream* stream) {
-    read_side_info_mpeg1(stream);
-    const bool complete = fetch_main_data(stream, main_data_length(stream, 2));
+int32_t decode_layer3_mpeg1(const Layer3Frame& frame, const SynthesisOutput& output) {
+    const int32_t nch = output.nch;
+    SideInfo& si = frame.channels.side_info;
+    read_side_info_mpeg1(frame.reader, frame.window->history, frame.header, nch, si);
+    const bool complete = fetch_main_data(frame.reader, frame.window, main_data_length(si, nch, 2));
     for (int32_t gr = 0; gr < 2; ++gr) {
-        for (int32_t ch = 0; ch < stream->frame.nch; ++ch) {
+        for (int32_t ch = 0; ch < nch; ++ch) {
             if (!complete) {
-                clear_spectrum(stream, ch);
+                clear_spectrum(frame.channels, ch);
                 continue;
             }
-            read_scalefactors_mpeg1(stream, gr, ch);
-            huffman_decode(stream, gr, ch);
+            read_scalefactors_mpeg1(frame.reader, si, gr, ch);
+            huffman_decode(frame.reader, frame.header, nch, frame.channels, gr, ch);
         }
-        synthesize(stream, gr);
+        synthesize(frame, output, gr);
     }
-    return 0;
+    return 2 * kGranuleLines;
 }
 
-int32_t decode_layer3_lsf(AudioStream* stream) {
-    read_side_info_lsf(stream);
-    const bool complete = fetch_main_data(stream, main_data_length(stream, 1));
-    for (int32_t ch = 0; ch < stream->frame.nch; ++ch) {
+int32_t decode_layer3_lsf(const Layer3Frame& frame, const SynthesisOutput& output) {
+    const int32_t nch = output.nch;
+    SideInfo& si = frame.channels.side_info;
+    read_side_info_lsf(frame.reader, frame.window->history, frame.header, nch, si);
+    const bool complete = fetch_main_data(frame.reader, frame.window, main_data_length(si, nch, 1));
+    for (int32_t ch = 0; ch < nch; ++ch) {
         if (!complete) {
-            clear_spectrum(stream, ch);
+            clear_spectrum(frame.channels, ch);
             continue;
         }
-        read_scalefactors_lsf(stream, ch);
-        huffman_decode(stream, 0, ch);
+        read_scalefactors_lsf(frame.reader, frame.header, si, ch);
+        huffman_decode(frame.reader, frame.header, nch, frame.channels, 0, ch);
     }
-    synthesize(stream, 0);
-    return 0;
+    synthesize(frame, output, 0);
+    return kGranuleLines;
 }
 
 }  // namespace zau

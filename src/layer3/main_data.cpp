@@ -1,6 +1,5 @@
 #include "layer3/main_data.h"
 
-#include "api/audio_stream.h"
 #include "input/bit_reader.h"
 #include "input/frame_positions.h"
 #include "input/input_window.h"
@@ -48,9 +47,7 @@ bool append_reservoir(InputWindow* window, uint8_t* buffer, int32_t* filled, int
 
 }  // namespace
 
-bool fetch_main_data(AudioStream* stream, int32_t length) {
-    BitReader* reader = stream->bit_reader;
-    InputWindow* window = stream->window;
+bool fetch_main_data(BitReader* reader, InputWindow* window, int32_t length) {
     uint8_t* buffer = reinterpret_cast<uint8_t*>(reader->word_buffer);
 
     const int32_t reservoir = window->history->main_data_begin[0];

@@ -3,7 +3,8 @@
 
 #include <cstdint>
 
-struct AudioStream;
+#include "input/bit_reader.h"
+#include "zauam6.h"
 
 namespace zau {
 
@@ -16,6 +17,6 @@ namespace zau {
 // last reset (the start of a stream, after a jump, or after bytes that were no frames), or into
 // bytes that have slid out of the window's history: what lies there is no main data known to
 // this stream, and the frame must not be decoded from it.
-bool fetch_main_data(AudioStream* stream, int32_t length);
+bool fetch_main_data(BitReader* reader, InputWindow* window, int32_t length);
 
 }  // namespace zau

@@ -2,15 +2,13 @@
 
 #include <algorithm>
 
-#include "api/audio_stream.h"
 #include "decoder/frame_header.h"
 #include "layer3/band_tables.h"
+#include "synthesis/subband_samples.h"
 
 namespace zau {
 
-BlockLayout block_layout(const AudioStream* stream, int32_t gr, int32_t ch) {
-    const SideInfo& si = stream->side_info;
-    const FrameHeader& header = stream->header;
+BlockLayout block_layout(const FrameHeader& header, const SideInfo& si, int32_t gr, int32_t ch) {
     const int32_t row = std::clamp(3 * header.version_id + header.sampling_frequency, 0, 11);
     BlockLayout layout{long_band_start[row], short_band_start[row], kGranuleLines, kShortBands, 0};
     if (si.window_switching_flag[gr][ch] != 0 && si.block_type[gr][ch] == 2) {
@@ -55,15 +53,13 @@ int32_t base_exponent(const SideInfo& si, int32_t gr, int32_t ch) {
 
 }  // namespace
 
-float long_band_gain(const AudioStream* stream, int32_t gr, int32_t ch, int32_t sfb) {
-    const SideInfo& si = stream->side_info;
+float long_band_gain(const SideInfo& si, int32_t gr, int32_t ch, int32_t sfb) {
     const int32_t pre = si.preflag[gr][ch] != 0 ? pretab[sfb] : 0;
     const int32_t shift = 1 + (si.scalefac_scale[gr][ch] & 1);
     return band_gain(base_exponent(si, gr, ch) - ((scalefac_magnitude(si, gr, ch, sfb) + pre) << shift));
 }
 
-float short_band_gain(const AudioStream* stream, int32_t gr, int32_t ch, int32_t slot, int32_t w) {
-    const SideInfo& si = stream->side_info;
+float short_band_gain(const SideInfo& si, int32_t gr, int32_t ch, int32_t slot, int32_t w) {
     const int32_t shift = 1 + (si.scalefac_scale[gr][ch] & 1);
     return band_gain(base_exponent(si, gr, ch) - (scalefac_magnitude(si, gr, ch, slot) << shift) -
                      8 * (si.subblock_gain[gr][ch][w] & 7));

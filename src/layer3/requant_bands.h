@@ -6,8 +6,7 @@
 #include <cstdint>
 
 #include "layer3/requant_tables.h"
-
-struct AudioStream;
+#include "zauam6.h"
 
 namespace zau {
 
@@ -22,7 +21,7 @@ struct BlockLayout {
     int32_t short_slot_base;     // scalefac slot of the first short band's window 0
 };
 
-BlockLayout block_layout(const AudioStream* stream, int32_t gr, int32_t ch);
+BlockLayout block_layout(const FrameHeader& header, const SideInfo& si, int32_t gr, int32_t ch);
 
 // Leading subbands that can hold a value after requantising the first n values of a granule
 // with this layout, at most 32.
@@ -35,8 +34,8 @@ inline int32_t short_slot(const BlockLayout& layout, int32_t sfb, int32_t w) {
 
 // Gain of long band sfb and of short band slot/window w of one granule/channel. Scale factors
 // count with their magnitude: a negative one is a marked intensity position.
-float long_band_gain(const AudioStream* stream, int32_t gr, int32_t ch, int32_t sfb);
-float short_band_gain(const AudioStream* stream, int32_t gr, int32_t ch, int32_t slot, int32_t w);
+float long_band_gain(const SideInfo& si, int32_t gr, int32_t ch, int32_t sfb);
+float short_band_gain(const SideInfo& si, int32_t gr, int32_t ch, int32_t slot, int32_t w);
 
 // xr index of window w, window line k of a short block: subband k / 6 holds six lines of each
 // window in turn.

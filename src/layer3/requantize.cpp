@@ -4,7 +4,6 @@
 #include <cstring>
 #include <mutex>
 
-#include "api/audio_stream.h"
 #include "layer3/requant_bands.h"
 #include "layer3/requant_tables.h"
 #include "synthesis/imdct_window.h"
@@ -22,18 +21,19 @@ void build_requant_tables() {
 // A second channel read with the intensity layout outside joint stereo (LSF mode_extension 1
 // or 3 in a plain stereo frame) carries negated, marked positions; like every scale factor
 // here they count with their magnitude, so the channel is requantised as an ordinary one.
-void requantize_channel(AudioStream* stream, int32_t gr, int32_t ch) {
-    const BlockLayout layout = block_layout(stream, gr, ch);
-    const int32_t n = std::clamp(stream->nonzero_count[ch], 0, kGranuleLines);
-    const int16_t* in = stream->huff_values[ch];
-    float* out = stream->xr[ch];
-    std::memset(out, 0, sizeof stream->xr[ch]);
-    stream->subband_count[ch] = requant_subband_count(layout, n);
+void requantize_channel(const FrameHeader& header, Layer3Channels& channels, int32_t gr, int32_t ch) {
+    const SideInfo& si = channels.side_info;
+    const BlockLayout layout = block_layout(header, si, gr, ch);
+    const int32_t n = std::clamp(channels.nonzero_count[ch], 0, kGranuleLines);
+    const int16_t* in = channels.huff_values[ch];
+    float* out = channels.xr[ch];
+    std::memset(out, 0, sizeof channels.xr[ch]);
+    channels.subband_count[ch] = requant_subband_count(layout, n);
 
     const int32_t long_limit = std::min(n, layout.long_end);
     for (int32_t sfb = 0; sfb < kLongBands && layout.long_start[sfb] < long_limit; ++sfb) {
         const int32_t first = layout.long_start[sfb];
-        scale_run(in + first, layout.long_start[sfb + 1] - first, long_band_gain(stream, gr, ch, sfb),
+        scale_run(in + first, layout.long_start[sfb + 1] - first, long_band_gain(si, gr, ch, sfb),
                   out, LongRun{first});
     }
 
@@ -42,7 +42,7 @@ void requantize_channel(AudioStream* stream, int32_t gr, int32_t ch) {
         const int32_t line = layout.short_start[sfb];
         const int32_t width = layout.short_start[sfb + 1] - line;
         for (int32_t w = 0; w < 3; ++w) {
-            const float g = short_band_gain(stream, gr, ch, short_slot(layout, sfb, w), w);
+            const float g = short_band_gain(si, gr, ch, short_slot(layout, sfb, w), w);
             scale_run(in + 3 * line + w * width, width, g, out, ShortRun{w, line});
         }
     }

@@ -1,7 +1,5 @@
 #include "layer3/scalefactors.h"
 
-#include "api/audio_stream.h"
-#include "input/bit_reader.h"
 #include "layer3/scalefactor_layout.h"
 
 namespace zau {
@@ -19,9 +17,7 @@ void clear_slots(int32_t* slots, int32_t first, int32_t count) {
 
 }  // namespace
 
-int32_t read_scalefactors_mpeg1(AudioStream* stream, int32_t gr, int32_t ch) {
-    SideInfo& si = stream->side_info;
-    BitReader* reader = stream->bit_reader;
+int32_t read_scalefactors_mpeg1(BitReader* reader, SideInfo& si, int32_t gr, int32_t ch) {
     int32_t* slots = si.scalefac[gr][ch];
     const int32_t compress = si.scalefac_compress[gr][ch] & 15;
     const int32_t bits1 = slen1[compress];
@@ -54,13 +50,11 @@ int32_t read_scalefactors_mpeg1(AudioStream* stream, int32_t gr, int32_t ch) {
     return 0;
 }
 
-int32_t read_scalefactors_lsf(AudioStream* stream, int32_t ch) {
-    SideInfo& si = stream->side_info;
-    BitReader* reader = stream->bit_reader;
+int32_t read_scalefactors_lsf(BitReader* reader, const FrameHeader& header, SideInfo& si, int32_t ch) {
     int32_t* slots = si.scalefac[0][ch];
     const bool short_block = si.block_type[0][ch] == 2;
     const int32_t block = !short_block ? 0 : si.mixed_block_flag[0][ch] ? 2 : 1;
-    const int32_t mode_extension = stream->header.mode_extension;
+    const int32_t mode_extension = header.mode_extension;
     const bool intensity = ch == 1 && (mode_extension == 1 || mode_extension == 3);
     const LsfLayout layout = lsf_layout(si.scalefac_compress[0][ch] & 511, intensity);
 

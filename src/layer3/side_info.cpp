@@ -1,8 +1,6 @@
 #include "layer3/side_info.h"
 
-#include "api/audio_stream.h"
 #include "decoder/frame_header.h"
-#include "input/bit_reader.h"
 #include "input/input_window.h"
 
 namespace zau {
@@ -43,13 +41,11 @@ bool read_granule_channel(BitReader* reader, SideInfo& si, int32_t gr, int32_t c
 
 }  // namespace
 
-void read_side_info_mpeg1(AudioStream* stream) {
-    BitReader* reader = stream->bit_reader;
-    SideInfo& si = stream->side_info;
-    const int32_t nch = stream->frame.nch;
+void read_side_info_mpeg1(BitReader* reader, FrameHistory* history, const FrameHeader& header, int32_t nch,
+                          SideInfo& si) {
     si.main_data_begin = static_cast<int32_t>(bits_get(reader, 9));
-    history_set_main_data_begin(stream->window->history, si.main_data_begin);
-    si.private_bits = static_cast<int32_t>(bits_get(reader, stream->header.mode == kSingleChannel ? 5 : 3));
+    history_set_main_data_begin(history, si.main_data_begin);
+    si.private_bits = static_cast<int32_t>(bits_get(reader, header.mode == kSingleChannel ? 5 : 3));
     for (int32_t ch = 0; ch < nch; ++ch) {
         for (int32_t group = 0; group < 4; ++group) si.scfsi[ch][group] = static_cast<int32_t>(bits_get(reader, 1));
     }
@@ -63,24 +59,22 @@ void read_side_info_mpeg1(AudioStream* stream) {
     }
 }
 
-void read_side_info_lsf(AudioStream* stream) {
-    BitReader* reader = stream->bit_reader;
-    SideInfo& si = stream->side_info;
+void read_side_info_lsf(BitReader* reader, FrameHistory* history, const FrameHeader& header, int32_t nch,
+                        SideInfo& si) {
     si.main_data_begin = static_cast<int32_t>(bits_get(reader, 8));
-    history_set_main_data_begin(stream->window->history, si.main_data_begin);
-    si.private_bits = static_cast<int32_t>(bits_get(reader, stream->header.mode == kSingleChannel ? 1 : 2));
-    for (int32_t ch = 0; ch < stream->frame.nch; ++ch) {
+    history_set_main_data_begin(history, si.main_data_begin);
+    si.private_bits = static_cast<int32_t>(bits_get(reader, header.mode == kSingleChannel ? 1 : 2));
+    for (int32_t ch = 0; ch < nch; ++ch) {
         if (!read_granule_channel(reader, si, 0, ch, 9)) return;
         si.scalefac_scale[0][ch] = static_cast<int32_t>(bits_get(reader, 1));
         si.count1table_select[0][ch] = static_cast<int32_t>(bits_get(reader, 1));
     }
 }
 
-int32_t main_data_length(const AudioStream* stream, int32_t granules) {
-    const SideInfo& si = stream->side_info;
+int32_t main_data_length(const SideInfo& si, int32_t nch, int32_t granules) {
     int32_t bits = 0;
     for (int32_t gr = 0; gr < granules; ++gr) {
-        for (int32_t ch = 0; ch < stream->frame.nch; ++ch) bits += si.part2_3_length[gr][ch];
+        for (int32_t ch = 0; ch < nch; ++ch) bits += si.part2_3_length[gr][ch];
     }
     return (bits + 7) / 8;
 }

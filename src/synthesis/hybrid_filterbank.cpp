@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "api/audio_stream.h"
 #include "synthesis/float_lanes.h"
 #include "synthesis/imdct.h"
 #include "synthesis/imdct_window.h"
@@ -87,14 +86,14 @@ const FloatLanes* group_window(int32_t sb0, const GranulePlan& plan, FloatLanes*
 // The subband group from sb0 (a multiple of the lane count): transform, window and
 // overlap-add into slots, the odd slots of odd subbands negated, and the new overlap kept for
 // the subbands below written.
-void subband_group(AudioStream* stream, int32_t ch, int32_t sb0, const GranulePlan& plan, GranuleSlots& slots) {
+void subband_group(const HybridChannel& channel, int32_t sb0, const GranulePlan& plan, GranuleSlots& slots) {
     FloatLanes y[36];
-    transform_group(stream->xr[ch], sb0, plan, y);
+    transform_group(channel.xr, sb0, plan, y);
     FloatLanes mixed_window[36];
     const FloatLanes* window = group_window(sb0, plan, mixed_window);
 
     FloatLanes overlap[18];
-    float* overlap_rows = stream->imdct_overlap[ch] + 18 * sb0;
+    float* overlap_rows = channel.overlap + 18 * sb0;
     load_rows_of_18(overlap_rows, overlap);
     const LaneMask odd = lanes_odd(sb0);
     const LaneMask active = lanes_below(sb0, plan.written);
@@ -124,10 +123,10 @@ int32_t needed_headroom(const GranuleSlots& slots, int32_t count) {
 // becomes the nearest integer, ties to even, saturated to 16 bits: the granule is first brought
 // within the 16-bit range by the channel's synthesis headroom, so that only a granule beyond
 // the largest headroom is held at the limit, never wrapped to the opposite sign.
-void write_hybrid_out(AudioStream* stream, int32_t ch, const GranuleSlots& slots, int32_t count) {
-    adjust_synthesis_headroom(stream, ch, needed_headroom(slots, count));
-    const FloatLanes scale = std::ldexp(1.0f, -stream->synth_headroom[ch]);
-    int16_t(*out)[kSubbands] = stream->hybrid_out[ch];
+void write_hybrid_out(SynthesisRing& ring, int32_t ch, const GranuleSlots& slots, int32_t count,
+                      int16_t (*out)[kSubbands]) {
+    adjust_synthesis_headroom(ring, ch, needed_headroom(slots, count));
+    const FloatLanes scale = std::ldexp(1.0f, -ring.headroom[ch]);
     for (int32_t n = 0; n < kSlotsPerGranule; ++n) {
         for (int32_t sb0 = 0; sb0 < count; sb0 += kLanes) {
             // larger(v, -32768) is -32768 for NaN. Adding 1.5 * 2^23 leaves no fraction bits, so
@@ -143,8 +142,7 @@ void write_hybrid_out(AudioStream* stream, int32_t ch, const GranuleSlots& slots
 // Window row of block types 0, 1, 3 (and 0 for the long subbands of a mixed block).
 int32_t window_row(int32_t block_type) { return block_type == 1 ? 1 : (block_type == 3 ? 2 : 0); }
 
-}  // namespace
-
+// Alias-reduction butterflies at the boundaries between subbands s - 1 and s, s = 1..k-1.
 void alias_reduce(float* xr, int32_t k) {
     for (int32_t s = 1; s < k; ++s) {
         for (int32_t i = 0; i < 8; ++i) {
@@ -157,12 +155,13 @@ void alias_reduce(float* xr, int32_t k) {
     }
 }
 
-void hybrid_synthesis(AudioStream* stream, int32_t gr, int32_t ch) {
-    const SideInfo& si = stream->side_info;
+}  // namespace
+
+void hybrid_synthesis(const SideInfo& si, int32_t gr, int32_t ch, const HybridChannel& channel, SynthesisRing& ring) {
     const int32_t block_type = si.window_switching_flag[gr][ch] != 0 ? si.block_type[gr][ch] & 3 : 0;
     const bool mixed = si.mixed_block_flag[gr][ch] != 0;
-    const int32_t n = std::clamp(stream->subband_count[ch], 0, kSubbands);
-    const int32_t p = std::clamp(stream->prev_subband_count[ch], 0, kSubbands);
+    const int32_t n = std::clamp(channel.subband_count, 0, kSubbands);
+    const int32_t p = std::clamp(channel.prev_subband_count, 0, kSubbands);
     const int32_t m = std::max(n, p);
     const int32_t written = (m + 1) & ~1;
 
@@ -175,14 +174,14 @@ void hybrid_synthesis(AudioStream* stream, int32_t gr, int32_t ch) {
         plan.long_end = (long_count + 1) & ~1;
         plan.long_present = std::min(n, long_count);
         plan.written = block_type == 2 ? written : plan.long_end;
-        alias_reduce(stream->xr[ch], plan.long_present);
+        alias_reduce(channel.xr, plan.long_present);
     }
 
     GranuleSlots slots;
-    for (int32_t sb0 = 0; sb0 < plan.written; sb0 += kLanes) subband_group(stream, ch, sb0, plan, slots);
-    write_hybrid_out(stream, ch, slots, plan.written);
-    stream->subband_count[ch] = written;
-    stream->prev_subband_count[ch] = n;
+    for (int32_t sb0 = 0; sb0 < plan.written; sb0 += kLanes) subband_group(channel, sb0, plan, slots);
+    write_hybrid_out(ring, ch, slots, plan.written, channel.out);
+    channel.subband_count = written;
+    channel.prev_subband_count = n;
 }
 
 }  // namespace zau

@@ -1,18 +1,27 @@
 // Layer III hybrid filterbank: alias reduction, IMDCT, windowing, overlap-add, frequency
-// inversion, into hybrid_out for the polyphase synthesis.
+// inversion, into the subband samples of the polyphase synthesis.
 #pragma once
 
 #include <cstdint>
 
-struct AudioStream;
+#include "synthesis/subband_samples.h"
+#include "synthesis/synthesis_ring.h"
+#include "zauam6.h"
 
 namespace zau {
 
-// One channel of granule gr: xr (destroyed) and the overlap of the previous granule become 18
-// slots of hybrid_out. On return subband_count is the even number of subbands written.
-void hybrid_synthesis(AudioStream* stream, int32_t gr, int32_t ch);
+// One channel's Layer III arrays that the filterbank works on.
+struct HybridChannel {
+    float* xr;                    // the granule's spectrum, destroyed
+    float* overlap;               // the second halves of the previous granule's transforms
+    int16_t (*out)[kSubbands];    // the granule's 18 slots of subband samples
+    int32_t& subband_count;       // in: the subbands requantisation filled; out: the even number written
+    int32_t& prev_subband_count;  // the previous granule's subband_count on input
+};
 
-// Alias-reduction butterflies at the boundaries between subbands s - 1 and s, s = 1..k-1.
-void alias_reduce(float* xr, int32_t k);
+// Channel ch of granule gr, with the block type of its side information: the spectrum and the
+// overlap become 18 slots of subband samples, at the channel's synthesis headroom, which first
+// follows what the granule needs (up at once, and back down as the history allows).
+void hybrid_synthesis(const SideInfo& si, int32_t gr, int32_t ch, const HybridChannel& channel, SynthesisRing& ring);
 
 }  // namespace zau

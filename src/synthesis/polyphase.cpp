@@ -1,15 +1,14 @@
 // Fixed-point polyphase synthesis: a fast 32-point DCT (Lee's decomposition finished by 8 x 8
 // matrix products) makes each slot's V vector, a ring of 16 V vectors per channel stands in for
 // the shifted history, and a 16-bit copy of the synthesis window does the windowing. This plain
-// integer form is the reference that every SIMD variant reproduces bit for bit; the channel
-// and granule paths run the fastest variant whenever the channel has no headroom.
+// integer form is the reference that every SIMD variant reproduces bit for bit; the synthesis
+// entry runs the fastest variant whenever the channel has no headroom.
 #include "synthesis/polyphase.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
-#include "api/audio_stream.h"
 #include "synthesis/int16_lanes.h"
 #include "synthesis/synthesis_dispatch.h"
 #include "synthesis/synthesis_matrix.h"
@@ -18,8 +17,6 @@
 namespace zau {
 
 namespace {
-
-constexpr int32_t kRingMask = 1023;
 
 inline int16_t sat16(int64_t v) { return static_cast<int16_t>(v < -32768 ? -32768 : (v > 32767 ? 32767 : v)); }
 
@@ -87,10 +84,10 @@ void negated_dct32(const int16_t* x, int16_t* y) {
 // The standard's V[i] = sum over k of cos((16 + i)(2k + 1) pi / 64) x[k], from Y.
 void store_v(const int16_t* y, int16_t* ring, int32_t o) {
     // -Y saturates: Y = -32768 gives 32767 rather than flipping sign.
-    for (int32_t i = 0; i < 16; ++i) ring[(o + i) & kRingMask] = sat16(-y[i + 16]);
-    ring[(o + 16) & kRingMask] = 0;
-    for (int32_t i = 17; i <= 48; ++i) ring[(o + i) & kRingMask] = y[48 - i];
-    for (int32_t i = 49; i < 64; ++i) ring[(o + i) & kRingMask] = y[i - 48];
+    for (int32_t i = 0; i < 16; ++i) ring[SynthesisRing::wrap(o + i)] = sat16(-y[i + 16]);
+    ring[SynthesisRing::wrap(o + 16)] = 0;
+    for (int32_t i = 17; i <= 48; ++i) ring[SynthesisRing::wrap(o + i)] = y[48 - i];
+    for (int32_t i = 49; i < 64; ++i) ring[SynthesisRing::wrap(o + i)] = y[i - 48];
 }
 
 // out[j] = 2 x sum of V x D over the 16 taps of output j; V[k] (newest first) is ring[o + k];
@@ -100,8 +97,8 @@ void window_slot(const int16_t* ring, int32_t o, int16_t* out, int32_t headroom)
         int32_t acc = 0;
         for (int32_t tap = 0; tap < 8; ++tap) {
             const int16_t* w = &SynthesisWindowTable[synthesis_window_pair(tap, j)];
-            const int32_t sum = ring[(o + 128 * tap + j) & kRingMask] * w[0] +
-                                ring[(o + 128 * tap + 96 + j) & kRingMask] * w[1];
+            const int32_t sum = ring[SynthesisRing::wrap(o + 128 * tap + j)] * w[0] +
+                                ring[SynthesisRing::wrap(o + 128 * tap + 96 + j)] * w[1];
             acc += sum >> (tap == 3 || tap == 4 ? 7 : 9);
         }
         out[j] = sat16((static_cast<int64_t>(acc) * (int64_t{1} << headroom) + 32) >> 6);
@@ -110,20 +107,19 @@ void window_slot(const int16_t* ring, int32_t o, int16_t* out, int32_t headroom)
 
 }  // namespace
 
-void synthesize_slot_with_headroom(int16_t* samples, int32_t count, int16_t* ring, int32_t* offset, int16_t* out,
+void synthesize_slot_with_headroom(int16_t* samples, int32_t count, SynthesisRing& ring, int32_t ch, int16_t* out,
                                    int32_t headroom) {
-    const int32_t o = *offset & kRingMask;
-    *offset = (o - 64) & kRingMask;
+    const int32_t o = ring.advance(ch);
     for (int32_t sb = count < 0 ? 0 : count; sb < kSubbands; ++sb) samples[sb] = 0;
 
     int16_t y[32];
     negated_dct32(samples, y);
-    store_v(y, ring, o);
-    window_slot(ring, o, out, headroom < 0 ? 0 : (headroom > kMaxHeadroom ? kMaxHeadroom : headroom));
+    store_v(y, ring.values[ch], o);
+    window_slot(ring.values[ch], o, out, headroom < 0 ? 0 : (headroom > kMaxHeadroom ? kMaxHeadroom : headroom));
 }
 
-void synthesize_slot(int16_t* samples, int32_t count, int16_t* ring, int32_t* offset, int16_t* out) {
-    synthesize_slot_with_headroom(samples, count, ring, offset, out, 0);
+void synthesize_slot(int16_t* samples, int32_t count, SynthesisRing& ring, int32_t ch, int16_t* out) {
+    synthesize_slot_with_headroom(samples, count, ring, ch, out, 0);
 }
 
 bool slot_transform_fits(const int16_t* samples, int32_t count) {
@@ -147,26 +143,28 @@ int32_t headroom_for_peak(float peak) {
     return headroom;
 }
 
-void adjust_synthesis_headroom(AudioStream* stream, int32_t ch, int32_t headroom) {
+void adjust_synthesis_headroom(SynthesisRing& ring, int32_t ch, int32_t headroom) {
     headroom = headroom < 0 ? 0 : (headroom > kMaxHeadroom ? kMaxHeadroom : headroom);
-    int32_t current = stream->synth_headroom[ch];
-    int16_t* ring = stream->synth_ring[ch];
+    int32_t current = ring.headroom[ch];
+    int16_t* values = ring.values[ch];
     if (headroom > current) {
-        for (int32_t i = 0; i < 1024; ++i) ring[i] = static_cast<int16_t>(ring[i] >> (headroom - current));
-        stream->synth_headroom[ch] = headroom;
+        for (int32_t i = 0; i < SynthesisRing::kSize; ++i) {
+            values[i] = static_cast<int16_t>(values[i] >> (headroom - current));
+        }
+        ring.headroom[ch] = headroom;
         return;
     }
     if (headroom == current) return;
     int32_t peak = 0;
-    for (int32_t i = 0; i < 1024; ++i) peak = std::max(peak, std::abs(int32_t{ring[i]}));
+    for (int32_t i = 0; i < SynthesisRing::kSize; ++i) peak = std::max(peak, std::abs(int32_t{values[i]}));
     while (current > headroom && peak <= 16383) {
         peak <<= 1;
         --current;
     }
-    const int32_t lower = stream->synth_headroom[ch] - current;
+    const int32_t lower = ring.headroom[ch] - current;
     if (lower == 0) return;
-    for (int32_t i = 0; i < 1024; ++i) ring[i] = static_cast<int16_t>(ring[i] * (1 << lower));
-    stream->synth_headroom[ch] = current;
+    for (int32_t i = 0; i < SynthesisRing::kSize; ++i) values[i] = static_cast<int16_t>(values[i] * (1 << lower));
+    ring.headroom[ch] = current;
 }
 
 void interleave_stereo(const int16_t* left, const int16_t* right, int16_t* out, int32_t count) {
@@ -186,25 +184,6 @@ void interleave_stereo(const int16_t* left, const int16_t* right, int16_t* out, 
         *o++ = *l++;
         *o++ = *r++;
     }
-}
-
-int32_t synthesize_granule(AudioStream* stream) {
-    const int32_t nch = stream->frame.nch == 2 ? 2 : 1;
-    const SlotSynthesis fast = fastest_slot_synthesis();
-    for (int32_t ch = 0; ch < nch; ++ch) {
-        int16_t* dest = nch == 1 ? stream->pcm_write_pos : stream->stereo_scratch[ch];
-        const int32_t headroom = stream->synth_headroom[ch];
-        int16_t* ring = stream->synth_ring[ch];
-        int32_t* offset = &stream->synth_offset[ch];
-        for (int32_t t = 0; t < kSlotsPerGranule; ++t) {
-            // The hybrid filterbank already wrote the granule at the channel's headroom.
-            synthesize_slot_at_headroom(fast, stream->hybrid_out[ch][t], stream->subband_count[ch], ring, offset,
-                                        dest + kSubbands * t, headroom);
-        }
-    }
-    if (nch == 2) interleave_stereo(stream->stereo_scratch[0], stream->stereo_scratch[1], stream->pcm_write_pos, kGranuleLines);
-    stream->pcm_write_pos += nch * kGranuleLines;
-    return nch * kGranuleLines * 2;
 }
 
 }  // namespace zau

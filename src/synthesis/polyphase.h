@@ -4,37 +4,22 @@
 
 #include <cstdint>
 
-#include "synthesis/synthesis_dispatch.h"
-
-struct AudioStream;
+#include "synthesis/subband_samples.h"
+#include "synthesis/synthesis_ring.h"
 
 namespace zau {
 
 // Builds SynthesisWindowTable once per process; later calls return at once.
 void build_synthesis_window();
 
-// One time slot of one channel: samples[0..count-1] carry data (the rest is cleared; the array
-// is working storage afterwards), ring and offset are the channel's history, out gets 32 PCM
-// samples.
-void synthesize_slot(int16_t* samples, int32_t count, int16_t* ring, int32_t* offset, int16_t* out);
+// One time slot of channel ch: samples[0..count-1] carry data (the rest is cleared; the array
+// is working storage afterwards), the ring holds the channel's history, out gets 32 PCM samples.
+void synthesize_slot(int16_t* samples, int32_t count, SynthesisRing& ring, int32_t ch, int16_t* out);
 
 // The same with the samples on a scale 2^headroom below the subband scale (headroom 0..kMaxHeadroom):
 // the output is scaled back up before its final rounding.
-void synthesize_slot_with_headroom(int16_t* samples, int32_t count, int16_t* ring, int32_t* offset, int16_t* out,
+void synthesize_slot_with_headroom(int16_t* samples, int32_t count, SynthesisRing& ring, int32_t ch, int16_t* out,
                                    int32_t headroom);
-
-constexpr int32_t kMaxHeadroom = 12;
-
-// One slot of a channel whose synthesis runs `headroom` bits low, the samples on that scale: the
-// fastest variant `fast` at headroom 0 (the same output), the plain code with the headroom else.
-inline void synthesize_slot_at_headroom(SlotSynthesis fast, int16_t* samples, int32_t count, int16_t* ring,
-                                        int32_t* offset, int16_t* out, int32_t headroom) {
-    if (headroom == 0) {
-        fast(samples, count, ring, offset, out);
-    } else {
-        synthesize_slot_with_headroom(samples, count, ring, offset, out, headroom);
-    }
-}
 
 // Whether the slot's transform (samples[0..count-1], the rest taken as 0) stays within 16 bits,
 // so that only the output of its synthesis can be held at the limits.
@@ -45,10 +30,8 @@ int32_t headroom_for_peak(float peak);
 
 // Moves channel ch's headroom towards `headroom` bits, scaling its history to match: up at
 // once, down as far as the history still fits in 16 bits.
-void adjust_synthesis_headroom(AudioStream* stream, int32_t ch, int32_t headroom);
-void interleave_stereo(const int16_t* left, const int16_t* right, int16_t* out, int32_t count);
+void adjust_synthesis_headroom(SynthesisRing& ring, int32_t ch, int32_t headroom);
 
-// One Layer III granule of both channels into the frame; returns the PCM bytes written.
-int32_t synthesize_granule(AudioStream* stream);
+void interleave_stereo(const int16_t* left, const int16_t* right, int16_t* out, int32_t count);
 
 }  // namespace zau

@@ -6,7 +6,10 @@
 
 namespace zau {
 
-using SlotSynthesis = void (*)(int16_t* samples, int32_t count, int16_t* ring, int32_t* offset, int16_t* out);
+struct SynthesisRing;
+
+// One slot of channel ch, as synthesize_slot.
+using SlotSynthesis = void (*)(int16_t* samples, int32_t count, SynthesisRing& ring, int32_t ch, int16_t* out);
 
 enum class SynthesisVariant : int32_t { plain, sse2, avx2 };
 

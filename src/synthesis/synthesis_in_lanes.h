@@ -182,8 +182,8 @@ template <int Shift, int N>
 ZAU_LANES_INLINE void accumulate_tap(const int16_t* ring, int32_t o, int32_t tap, int32_t j, const int16_t* window,
                                      Wide<N>* acc) {
     using Lanes = Int16Lanes<N>;
-    const Lanes a = Lanes::load(ring + ((o + 128 * tap + j) & 1023));
-    const Lanes b = Lanes::load(ring + ((o + 128 * tap + 96 + j) & 1023));
+    const Lanes a = Lanes::load(ring + SynthesisRing::wrap(o + 128 * tap + j));
+    const Lanes b = Lanes::load(ring + SynthesisRing::wrap(o + 128 * tap + 96 + j));
     acc->lo = acc->lo + shift_right<Shift>(multiply_add(interleave_low(a, b), Lanes::load(window)));
     acc->hi = acc->hi + shift_right<Shift>(multiply_add(interleave_high(a, b), Lanes::load(window + N)));
 }
@@ -209,16 +209,16 @@ ZAU_LANES_INLINE void window_outputs(const int16_t* ring, int32_t o, int32_t j, 
 
 // The slot synthesis of polyphase.h in registers of N lanes.
 template <int N>
-ZAU_LANES_INLINE void synthesize_slot_in_lanes(int16_t* samples, int32_t count, int16_t* ring, int32_t* offset,
+ZAU_LANES_INLINE void synthesize_slot_in_lanes(int16_t* samples, int32_t count, SynthesisRing& ring, int32_t ch,
                                                int16_t* out) {
     const SynthesisSimdTables& tables = synthesis_simd_tables();
     const Butterflies<N> g = butterflies<N>(samples, count, tables);
     if (g.overflow) {
-        synthesize_slot(samples, count, ring, offset, out);
+        synthesize_slot(samples, count, ring, ch, out);
         return;
     }
-    const int32_t o = *offset & 1023;
-    *offset = (o - 64) & 1023;
+    const int32_t o = ring.advance(ch);
+    int16_t* values = ring.values[ch];
     Wide<N> ace[kRegisters16<N>], adf[kRegisters16<N>];
     ZAU_UNROLLED
     for (int32_t r = 0; r < kRegisters16<N>; ++r) {
@@ -231,9 +231,9 @@ ZAU_LANES_INLINE void synthesize_slot_in_lanes(int16_t* samples, int32_t count, 
     v_vector(y, v);
     // Stored in whole registers, so that the windowing's loads of them forward.
     ZAU_UNROLLED
-    for (int32_t k = 0; k < 64 / N; ++k) store(ring + o + N * k, Int16Lanes<N>::from_blocks(v + (N / 8) * k));
+    for (int32_t k = 0; k < 64 / N; ++k) store(values + o + N * k, Int16Lanes<N>::from_blocks(v + (N / 8) * k));
     ZAU_UNROLLED
-    for (int32_t j = 0; j < 32; j += N) window_outputs<N>(ring, o, j, tables.window[lane_layout(N)], out);
+    for (int32_t j = 0; j < 32; j += N) window_outputs<N>(values, o, j, tables.window[lane_layout(N)], out);
 }
 
 }  // namespace

@@ -5,13 +5,14 @@
 #include <cstdint>
 
 #include "synthesis/int16_lanes.h"
+#include "synthesis/synthesis_ring.h"
 
 #define ZAU_SYNTHESIS_SSE2 ZAU_INT16_LANES
 
 namespace zau {
 
 #if ZAU_SYNTHESIS_SSE2
-void synthesize_slot_sse2(int16_t* samples, int32_t count, int16_t* ring, int32_t* offset, int16_t* out);
+void synthesize_slot_sse2(int16_t* samples, int32_t count, SynthesisRing& ring, int32_t ch, int16_t* out);
 #endif
 
 }  // namespace zau

@@ -51,12 +51,12 @@ TEST_P(OverloadOracle, HeadroomRisesAndFallsAgain) {
     int32_t frames = 0;
     while (zauGetNextAudioFrame(memory.stream(), &frame) == 0) {
         ++frames;
-        for (int ch = 0; ch < 2; ++ch) highest[ch] = std::max(highest[ch], memory.stream()->synth_headroom[ch]);
+        for (int ch = 0; ch < 2; ++ch) highest[ch] = std::max(highest[ch], memory.stream()->synthesis.headroom[ch]);
     }
     EXPECT_GT(frames, 0);
     EXPECT_GE(highest[0], 1) << "the fixture overloads";
     EXPECT_EQ(highest[1], 0) << "the second channel, if any, stays quiet";
-    EXPECT_EQ(memory.stream()->synth_headroom[0], 0);
+    EXPECT_EQ(memory.stream()->synthesis.headroom[0], 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, OverloadOracle, ::testing::ValuesIn(kFixtures), [](const auto& info) {

@@ -1,4 +1,4 @@
-#include "decoder/decoder_setup.h"
+#include "api/stream_setup.h"
 
 #include <cstring>
 #include <mutex>
@@ -21,14 +21,9 @@ namespace {
 // Steps shared by set-up and reset: cleared synthesis and overlap state, no frames counted,
 // empty reader and window, and one refill when a source is bound.
 int32_t decoder_common(AudioStream* stream) {
-    stream->synth_offset[0] = stream->synth_offset[1] = 0;
-    stream->synth_headroom[0] = stream->synth_headroom[1] = 0;
-    std::memset(stream->synth_ring, 0, sizeof stream->synth_ring);
+    stream->synthesis.clear();
     std::memset(stream->imdct_overlap, 0, sizeof stream->imdct_overlap);
-    stream->header.frames_decoded = 0;
-    stream->free_format_active = 0;
-    stream->latch_replaced = 0;
-    stream->refused_pending = 0;
+    frame_sync_reset(stream->sync);
     if (stream->system_setting == 0) stream->system_setting = 2;
     bits_reset(stream->bit_reader);
     InputWindow* window = stream->window;

@@ -1,5 +1,6 @@
 // Bringing a stream's decoder into a known state: set-up at creation, reset after a move or a
-// stream selection, release at destruction, and the one-time build of the shared tables.
+// stream selection, release at destruction; and the one-time build of the tables that every
+// stream's decoder shares.
 #pragma once
 
 #include <cstdint>
