@@ -29,7 +29,7 @@ build=$root/build/fuzz
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
     -DZAU_FUZZ=ON -DZAU_BUILD_TESTS=OFF -DZAU_NATIVE_EXTRAS=OFF
-cmake --build "$build" --target stream_fuzzer call_sequence_fuzzer source_fuzzer differential_fuzzer
+cmake --build "$build" --target stream_fuzzer call_sequence_fuzzer source_fuzzer reader_fuzzer differential_fuzzer
 
 findings=$build/findings
 rm -rf "$findings" && mkdir -p "$findings"
@@ -39,7 +39,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:quarantine_s
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 echo "--- replaying fuzz/regressions"
-for corpus in stream call_sequence source differential; do
+for corpus in stream call_sequence source reader differential; do
     mkdir -p "fuzz/regressions/$corpus"
     "$build/fuzz/${corpus}_fuzzer" -runs=0 -artifact_prefix="$findings/" "fuzz/regressions/$corpus"
 done
@@ -53,7 +53,7 @@ done
 # input's choices and starts from an empty corpus.
 seeds=$(mktemp -d)
 trap 'rm -rf "$seeds"' EXIT
-mkdir -p "$seeds/stream" "$seeds/call_sequence" "$seeds/source" "$seeds/differential"
+mkdir -p "$seeds/stream" "$seeds/call_sequence" "$seeds/source" "$seeds/reader" "$seeds/differential"
 if [ -d "$vectors" ]; then
     for file in "$vectors"/conformance/*.bit "$vectors"/malformed/*.bit; do
         name=$(basename "$file" .bit)
@@ -82,7 +82,7 @@ else
     echo "no vectors at $vectors: fuzzing from empty corpora"
 fi
 
-for corpus in stream call_sequence source differential; do
+for corpus in stream call_sequence source reader differential; do
     echo "--- fuzzing ${corpus}_fuzzer for ${seconds}s with $workers workers"
     work=$build/corpus/$corpus
     mkdir -p "$work"

@@ -57,7 +57,9 @@ enum {
     ZAUSOURCE_ERR_NO_AUDIO = 5,        /* neither MPEG audio nor a container with audio */
     ZAUSOURCE_ERR_CONTAINER = 6,       /* libavformat cannot open or read the container */
     ZAUSOURCE_ERR_NO_CONTAINERS = 7,   /* built without the container source */
-    ZAUSOURCE_ERR_NO_MEMORY = 8
+    ZAUSOURCE_ERR_NO_MEMORY = 8,
+    ZAUSOURCE_ERR_CONTAINER_INPUT = 9, /* a container, which the reader does not take */
+    ZAUSOURCE_ERR_UNSUPPORTED = 10     /* only frames the decoder refuses (MPEG-2.5) */
 };
 
 typedef struct ZauSourceError {
@@ -223,6 +225,122 @@ int32_t zausource_tag(ZauSource *source, int32_t index, ZauSourceTag *tag);
    keeps the frame index, which makes later time positions exact to the frame. 0 and the
    counts; -3 for containers, -7 for null; -1 when reading fails. */
 int32_t zausource_scan_frames(ZauSource *source, ZauSourceFrameScan *scan);
+
+/*
+ * The reader: decoded samples pulled from an elementary MPEG audio stream (a file, memory,
+ * standard input or a pipe), interleaved 16-bit, in any amount.
+ *
+ * - Every frame is decoded. An info frame (Xing/Info/VBRI) met after audio starts a new track,
+ *   and so does a change of format; by default each track is gapless: its info frame is not
+ *   decoded, its encoder delay and padding are dropped, and its frames are decoded as if it
+ *   stood alone, so that joined files give the samples of each in turn.
+ * - Damage is passed over: bytes that hold no frame, a lone frame header of another format
+ *   (taken as a new format only when the next frame confirms it), MPEG-2.5 frames, and a frame
+ *   that the end of the data cuts. Each damaged region is reported as an event.
+ * - The output has the format of the first track; later tracks of another sampling rate or
+ *   channel count are converted to it (the rate through libsoxr in builds that have it, else by
+ *   linear interpolation; mono to both channels, stereo to their mean), and the change is
+ *   reported as an event.
+ * - Files and memory can seek to any output sample; streams only read forward.
+ * A reader serves one thread at a time.
+ */
+typedef struct ZauReader ZauReader;
+
+/* Open flags. */
+enum {
+    ZAUREADER_NO_GAPLESS = 1 /* info frames decoded as audio, encoder delay and padding kept */
+};
+
+/* Event kinds: damage (1-5, 8), and what is not damage (6, 7). */
+enum {
+    ZAUREADER_EVENT_SKIPPED = 1,        /* bytes that hold no frame were skipped */
+    ZAUREADER_EVENT_FALSE_FRAME = 2,    /* a lone header of another format, skipped up to the next frame */
+    ZAUREADER_EVENT_UNSUPPORTED = 3,    /* MPEG-2.5 frames were skipped */
+    ZAUREADER_EVENT_CUT = 4,            /* the data ends inside a frame, which was dropped */
+    ZAUREADER_EVENT_DECODE_FAILED = 5,  /* the decoder gave nothing for frames: it refused them, or
+                                           damaged data made it read on over them */
+    ZAUREADER_EVENT_REPAIRED = 8,       /* a damaged frame header, rebuilt from the frame before
+                                           (the next frame starts where it ends); decoded */
+    ZAUREADER_EVENT_FORMAT_CHANGE = 6,  /* the frames from here on have another rate or channel count */
+    ZAUREADER_EVENT_TRACK = 7           /* a new track starts here */
+};
+
+typedef struct ZauReaderEvent {
+    int32_t kind;           /* ZAUREADER_EVENT_* */
+    int32_t track;          /* the track it lies in, from 0 */
+    int64_t offset;         /* byte offset in the file, the memory or the stream */
+    int64_t bytes;          /* damage: bytes skipped */
+    int64_t frames_lost;    /* damage: frames lost, estimated from the frame length there */
+    int64_t position;       /* output sample position (per channel) where it lies: the samples
+                               before it come from the frames before it */
+    int32_t sampling_rate;  /* format change, track: the new frames' format */
+    int32_t channels;
+} ZauReaderEvent;
+
+typedef struct ZauReaderTrack {
+    int64_t offset;          /* byte offset of its first frame in the file or the memory */
+    int64_t frames;          /* frames decoded (with gapless playback: audio frames only) */
+    int64_t samples;         /* output samples per channel it gives (at the output's rate) */
+    int32_t sampling_rate;   /* its own format */
+    int32_t channels;
+    int32_t layer;           /* 1, 2, 3 */
+    int32_t version;         /* 0 MPEG-1, 1 MPEG-2 */
+    int32_t bitrate;         /* bit/s of its first frame */
+    int32_t has_info;        /* 1 when it starts with an info frame */
+    int32_t encoder_delay;   /* -1 unknown */
+    int32_t encoder_padding; /* -1 unknown */
+    int32_t reserved;
+} ZauReaderTrack;
+
+typedef struct ZauReaderScan {
+    int64_t samples;         /* output samples per channel of every track */
+    int64_t frames;          /* frames decoded */
+    int64_t bytes;           /* bytes of the frames decoded */
+    int32_t tracks;
+    int32_t damaged;         /* damaged regions */
+    int64_t frames_lost;
+} ZauReaderScan;
+
+/* A reader over the file at path; "-" reads standard input; a FIFO or a device is read as a
+   stream. Null on failure, with the reason in *error (ZAUSOURCE_ERR_CONTAINER_INPUT for a
+   container, ZAUSOURCE_ERR_UNSUPPORTED for MPEG-2.5 only). */
+ZauReader *zausource_reader_open(const char *path, int32_t flags, ZauSourceError *error);
+/* A reader over a copy of size bytes at data (tags included). */
+ZauReader *zausource_reader_open_memory(const void *data, size_t size, int32_t flags, ZauSourceError *error);
+void zausource_reader_close(ZauReader *reader);
+
+/* The output's format. */
+int32_t zausource_reader_format(const ZauReader *reader, int32_t *sampling_rate, int32_t *channels);
+/* Converts the output to rate (1..48000 Hz), and the tracks of another rate with it, by the
+   resampler (ZAUREADER_RESAMPLER_BEST: libsoxr where the build has it, band-limited; _LINEAR:
+   linear interpolation, which folds back what lies above the new Nyquist frequency); before the
+   first read or seek only (-7 otherwise, or for a rate or resampler out of range). */
+enum { ZAUREADER_RESAMPLER_BEST = 0, ZAUREADER_RESAMPLER_LINEAR = 1 };
+int32_t zausource_reader_set_rate(ZauReader *reader, int32_t rate, int32_t resampler);
+/* Reads count samples per channel into samples (count times channels values), or
+   ZAUREADER_MAX_READ when count is larger: how many were read, fewer only at the end, 0 there,
+   or a negative ZAU_* code (-7 for a null argument or a negative count, -1 when reading the
+   input failed: zausource_reader_last_error says why). */
+enum { ZAUREADER_MAX_READ = 1 << 20 };
+int64_t zausource_reader_read(ZauReader *reader, int16_t *samples, int64_t count);
+/* Moves to output sample position (per channel, from 0): exact to the sample (what decoding from
+   the start gives from there; near damage, what the frames there decode to). Streams move only
+   forward (decoding what lies between); back, they answer -3. A position beyond the end moves
+   to the end. */
+int32_t zausource_reader_seek(ZauReader *reader, int64_t position);
+int64_t zausource_reader_tell(const ZauReader *reader);
+int32_t zausource_reader_seekable(const ZauReader *reader);
+/* Walks every frame header once (no decoding, the read position stays): the totals, and the
+   tracks for zausource_reader_track. -3 for streams. */
+int32_t zausource_reader_scan(ZauReader *reader, ZauReaderScan *scan);
+/* Track index (from 0) after a scan; -7 out of range. */
+int32_t zausource_reader_track(const ZauReader *reader, int32_t index, ZauReaderTrack *track);
+/* The oldest event not yet taken: 1 and the record, or 0 when there is none. An event is given
+   once the frames before it are decoded, so its position is known; a seek drops those not taken. */
+int32_t zausource_reader_next_event(ZauReader *reader, ZauReaderEvent *event);
+/* Bytes read so far and in all (-1 for a stream). */
+void zausource_reader_progress(const ZauReader *reader, int64_t *position, int64_t *size);
+int32_t zausource_reader_last_error(const ZauReader *reader, ZauSourceError *error);
 
 #ifdef __cplusplus
 }

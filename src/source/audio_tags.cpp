@@ -17,8 +17,8 @@ uint32_t little_endian32(const uint8_t* p) {
     return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
 }
 
-// Size of the ID3v2 tag (header and footer included) whose header or footer, marked by the
-// identifier, is at p; 0 when p holds none.
+}  // namespace
+
 int64_t id3v2_tag_bytes(const uint8_t* p, const char* identifier) {
     if (std::memcmp(p, identifier, 3) != 0 || p[3] == 0xFF || p[4] == 0xFF) return 0;
     int64_t size = 0;
@@ -30,7 +30,6 @@ int64_t id3v2_tag_bytes(const uint8_t* p, const char* identifier) {
     return kId3v2HeaderBytes + size + (has_footer ? kId3v2HeaderBytes : 0);
 }
 
-// Size of the APE tag (its optional header included) whose footer is at p; 0 when none.
 int64_t ape_tag_bytes(const uint8_t* p) {
     if (std::memcmp(p, "APETAGEX", 8) != 0) return 0;
     const uint32_t version = little_endian32(p + 8);
@@ -40,6 +39,8 @@ int64_t ape_tag_bytes(const uint8_t* p) {
     if (size < kApeFooterBytes) return 0;
     return size + (has_header ? kApeFooterBytes : 0);
 }
+
+namespace {
 
 // The one tag that ends where the audio range ends; false when there is none.
 bool trailing_tag(BlockCursor& cursor, const AudioRange& range, TagRange* tag) {

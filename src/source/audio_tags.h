@@ -14,6 +14,14 @@ struct AudioRange {
     int64_t end = 0;
 };
 
+// Size of the ID3v2 tag (header and footer included) whose header or footer, marked by the
+// identifier ("ID3" or "3DI"), is at p (10 bytes); 0 when p holds none.
+int64_t id3v2_tag_bytes(const uint8_t* p, const char* identifier);
+
+// Size of the APE tag (its optional header included) whose footer or header is at p (32 bytes);
+// 0 when none.
+int64_t ape_tag_bytes(const uint8_t* p);
+
 enum class TagKind { Id3v2, Id3v1, Apev1, Apev2 };
 
 // One tag: its kind, its bytes [begin, end) in the run, and for ID3v2 the major version.

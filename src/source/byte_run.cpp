@@ -1,8 +1,14 @@
 #include "source/byte_run.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace zau {
+
+bool MemoryRun::read_at(int64_t offset, uint8_t* dest, int32_t count) {
+    std::memcpy(dest, bytes_->data() + offset, static_cast<size_t>(count));
+    return true;
+}
 
 const uint8_t* BlockCursor::at(int64_t offset, int32_t count) {
     if (offset < 0 || count < 0 || count > kMaxLook || offset + count > run_.size()) return nullptr;

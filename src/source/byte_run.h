@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace zau {
 
@@ -36,6 +37,20 @@ private:
     int64_t size_;
 };
 
+// Bytes in memory, which several runs may share.
+class MemoryRun final : public ByteRun {
+public:
+    using SharedBytes = std::shared_ptr<const std::vector<uint8_t>>;
+
+    explicit MemoryRun(SharedBytes bytes) : bytes_(std::move(bytes)) {}
+
+    int64_t size() const override { return static_cast<int64_t>(bytes_->size()); }
+    bool read_at(int64_t offset, uint8_t* dest, int32_t count) override;
+
+private:
+    SharedBytes bytes_;
+};
+
 // Reads a run in blocks for the scans over it (tags, frame headers), so that looking at a few
 // bytes at a time costs no read call each.
 class BlockCursor {
@@ -46,6 +61,8 @@ public:
     // The count bytes at offset (count at most kMaxLook), or null when they do not all lie in
     // the run or reading fails.
     const uint8_t* at(int64_t offset, int32_t count);
+    // No byte at offset.
+    bool at_end(int64_t offset) const { return offset >= run_.size(); }
     bool failed() const { return failed_; }
 
     static constexpr int32_t kMaxLook = 4096;

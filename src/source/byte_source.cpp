@@ -235,8 +235,7 @@ int32_t ByteSource::scan_frames(ZauSourceFrameScan* scan) {
     if (!inspect()) return ZAU_ERR_FAILURE;
     if (!has_first_) return 0;
     if (!has_index_) {
-        BlockCursor cursor(*data_);
-        if (!build_frame_index(cursor, first_, &index_)) {
+        if (!build_frame_index(*data_, first_, &index_)) {
             index_ = FrameIndex{};
             return ZAU_ERR_FAILURE;
         }

@@ -1,56 +1,9 @@
 #include "source/frame_walk.h"
 
+#include "source/frame_chain.h"
+#include "source/frame_walker.h"
+
 namespace zau {
-
-namespace {
-
-enum class ChainEnd { Enough, Broken, EndOfData, Cut };
-
-struct ChainRun {
-    int32_t frames = 0;
-    ChainEnd end = ChainEnd::Broken;
-};
-
-// Frames in a row from offset, up to min_frames.
-ChainRun follow_chain(BlockCursor& cursor, int64_t offset, uint32_t fixed, int32_t min_frames) {
-    ChainRun run;
-    while (run.frames < min_frames) {
-        if (offset == cursor.size()) {
-            run.end = ChainEnd::EndOfData;
-            return run;
-        }
-        if (offset + 4 > cursor.size()) {
-            const uint8_t* b = cursor.at(offset, 1);
-            run.end = b && *b == 0xFF ? ChainEnd::Cut : ChainEnd::Broken;
-            return run;
-        }
-        const uint8_t* p = cursor.at(offset, 4);
-        MpegHeader h;
-        if (!p || !parse_mpeg_header(p, &h) || h.fixed != fixed) {
-            run.end = ChainEnd::Broken;
-            return run;
-        }
-        if (offset + h.frame_bytes > cursor.size()) {
-            run.end = ChainEnd::Cut;
-            return run;
-        }
-        ++run.frames;
-        offset += h.frame_bytes;
-    }
-    run.end = ChainEnd::Enough;
-    return run;
-}
-
-bool chain_accepted(const ChainRun& run) {
-    switch (run.end) {
-        case ChainEnd::Enough: return true;
-        case ChainEnd::EndOfData: return run.frames >= 1;
-        case ChainEnd::Cut: return run.frames >= 2;
-        default: return false;
-    }
-}
-
-}  // namespace
 
 bool find_frame_chain(BlockCursor& cursor, int64_t from, int64_t limit, uint32_t fixed, int32_t min_frames,
                       FrameChain* chain) {
@@ -60,7 +13,7 @@ bool find_frame_chain(BlockCursor& cursor, int64_t from, int64_t limit, uint32_t
         if (!p) return false;
         MpegHeader h;
         if (p[0] != 0xFF || !parse_mpeg_header(p, &h) || (fixed != 0 && h.fixed != fixed)) continue;
-        if (chain_accepted(follow_chain(cursor, offset, h.fixed, min_frames))) {
+        if (chain_accepted(follow_chain(cursor, offset, h.fixed, min_frames, false))) {
             chain->offset = offset;
             chain->header = h;
             return true;
@@ -69,38 +22,21 @@ bool find_frame_chain(BlockCursor& cursor, int64_t from, int64_t limit, uint32_t
     return false;
 }
 
-bool build_frame_index(BlockCursor& cursor, const FrameChain& first, FrameIndex* index) {
-    constexpr int32_t kResyncFrames = 2;
+bool build_frame_index(ByteRun& run, const FrameChain& first, FrameIndex* index) {
     index->offsets.clear();
     index->samples_per_frame = first.header.samples;
     index->sampling_rate = first.header.sampling_rate;
     index->truncated = false;
-    const uint32_t fixed = first.header.fixed;
-    int64_t offset = first.offset;
-    while (offset < cursor.size()) {
-        const uint8_t* p = cursor.at(offset, 4);
-        MpegHeader h;
-        if (p && parse_mpeg_header(p, &h) && h.fixed == fixed) {
-            if (offset + h.frame_bytes > cursor.size()) {
-                index->truncated = true;
-                break;
-            }
-            index->offsets.push_back(offset);
-            offset += h.frame_bytes;
-            continue;
-        }
-        if (!p && cursor.failed()) return false;
-        if (!p) {
-            // Fewer than four bytes left: a header cut by the end, or stray bytes.
-            const uint8_t* last = cursor.at(offset, 1);
-            index->truncated = last && *last == 0xFF;
-            break;
-        }
-        FrameChain next;
-        if (!find_frame_chain(cursor, offset + 1, cursor.size(), fixed, kResyncFrames, &next)) break;
-        offset = next.offset;
+    RunInput input(run);
+    Lookahead bytes(input);
+    FrameWalker walker(bytes, first.offset);
+    WalkEvent event;
+    while (walker.next(&event) && event.kind != WalkKind::End) {
+        const bool frame = event.kind == WalkKind::Frame || event.kind == WalkKind::InfoFrame;
+        if (frame && event.missing == 0) index->offsets.push_back(event.offset);
+        index->truncated = (frame && event.missing > 0) || (event.kind == WalkKind::Damage && event.damage == DamageKind::Cut);
     }
-    return !cursor.failed();
+    return !bytes.failed();
 }
 
 }  // namespace zau

@@ -21,9 +21,8 @@ struct FrameChain {
 bool find_frame_chain(BlockCursor& cursor, int64_t from, int64_t limit, uint32_t fixed, int32_t min_frames,
                       FrameChain* chain);
 
-// Every frame from the chain's first on. Where the next header is not where the previous
-// frame ends, the walk resumes at the next chain of two frames, as the decoder's frame search
-// would find it.
+// Every frame from the chain's first on, as the reader's frame walk takes them: of every track
+// and format, damage passed over.
 struct FrameIndex {
     std::vector<int64_t> offsets;  // first header byte of each complete frame
     int32_t samples_per_frame = 0;
@@ -32,6 +31,6 @@ struct FrameIndex {
 };
 
 // False when reading fails.
-bool build_frame_index(BlockCursor& cursor, const FrameChain& first, FrameIndex* index);
+bool build_frame_index(ByteRun& run, const FrameChain& first, FrameIndex* index);
 
 }  // namespace zau

@@ -10,27 +10,11 @@
 namespace zau {
 namespace {
 
-using SharedBytes = std::shared_ptr<const std::vector<uint8_t>>;
-
-class MemoryRun final : public ByteRun {
-public:
-    explicit MemoryRun(SharedBytes bytes) : bytes_(std::move(bytes)) {}
-
-    int64_t size() const override { return static_cast<int64_t>(bytes_->size()); }
-    bool read_at(int64_t offset, uint8_t* dest, int32_t count) override {
-        std::memcpy(dest, bytes_->data() + offset, static_cast<size_t>(count));
-        return true;
-    }
-
-private:
-    SharedBytes bytes_;
-};
-
 ZauSource* open_memory(const void* data, size_t size, int32_t chunk_size) {
     const bool strip_tags = chunk_size >= 0 && (chunk_size & ZAUSOURCE_MEMORY_STRIP_TAGS) != 0;
     if (chunk_size >= 0) chunk_size &= ~ZAUSOURCE_MEMORY_STRIP_TAGS;
     const auto* begin = static_cast<const uint8_t*>(data);
-    auto bytes = std::make_shared<const std::vector<uint8_t>>(begin, begin + size);
+    MemoryRun::SharedBytes bytes = std::make_shared<const std::vector<uint8_t>>(begin, begin + size);
     std::unique_ptr<ByteRun> run = std::make_unique<MemoryRun>(bytes);
     if (strip_tags) {
         BlockCursor cursor(*run);

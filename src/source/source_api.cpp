@@ -6,6 +6,7 @@
 #include "source/audio_tags.h"
 #include "source/byte_source.h"
 #include "source/container_source.h"
+#include "source/file_open.h"
 #include "source/file_run.h"
 #include "source/tag_list.h"
 
@@ -20,22 +21,10 @@ struct Opened {
 // The file source: the audio between the tags, inspected for its first frames.
 Opened open_file(const char* path, ZauSourceError* error) {
     Opened opened;
-    int32_t code = ZAUSOURCE_OK;
-    std::string message;
-    std::unique_ptr<FileRun> file = FileRun::open(path, &code, &message);
-    if (!file) {
-        set_error(error, code, message);
-        return opened;
-    }
-    AudioRange range;
-    BlockCursor cursor(*file);
-    if (!find_audio_range(cursor, &range)) {
-        set_error(error, ZAUSOURCE_ERR_READ, "read error: " + file->failure());
-        return opened;
-    }
-    opened.file_size = file->size();
-    auto source = std::make_unique<ByteSource>(std::make_unique<SubRun>(std::move(file), range.begin, range.end),
-                                               ZAUSOURCE_DEFAULT_CHUNK, ByteSource::Kind::File);
+    int64_t begin = 0;
+    std::unique_ptr<ByteRun> run = open_audio_run(path, error, &opened.file_size, &begin);
+    if (!run) return opened;
+    auto source = std::make_unique<ByteSource>(std::move(run), ZAUSOURCE_DEFAULT_CHUNK, ByteSource::Kind::File);
     if (!source->inspect()) {
         set_error(error, ZAUSOURCE_ERR_READ, "read error: " + source->read_failure());
         return opened;
@@ -76,6 +65,42 @@ ZauSource* guarded_open(const char* path, ZauSourceError* error, Open open) {
 }
 
 }  // namespace
+
+std::unique_ptr<ByteRun> open_audio_run(const char* path, ZauSourceError* error, int64_t* file_size, int64_t* begin) {
+    int32_t code = ZAUSOURCE_OK;
+    std::string message;
+    std::unique_ptr<FileRun> file = FileRun::open(path, &code, &message);
+    if (!file) {
+        set_error(error, code, message);
+        return nullptr;
+    }
+    AudioRange range;
+    BlockCursor cursor(*file);
+    if (!find_audio_range(cursor, &range)) {
+        set_error(error, ZAUSOURCE_ERR_READ, "read error: " + file->failure());
+        return nullptr;
+    }
+    *file_size = file->size();
+    *begin = range.begin;
+    return std::make_unique<SubRun>(std::move(file), range.begin, range.end);
+}
+
+bool refused_as_container(const char* path, ZauSourceError* error) {
+    ZauSourceError container_error{};
+    std::unique_ptr<ZauSource> container = open_container(path, true, &container_error);
+    if (container && std::strcmp(container->format_name(), "mp3") != 0) {
+        set_error(error, ZAUSOURCE_ERR_CONTAINER_INPUT, "a container, not an elementary MPEG audio stream");
+        return true;
+    }
+#ifdef ZAU_HAVE_CONTAINER_SOURCE
+    if (container_error.code == ZAUSOURCE_ERR_NO_CONTAINERS) {
+        set_error(error, ZAUSOURCE_ERR_NO_CONTAINERS, "no MPEG audio at the start, and " + std::string(container_error.message));
+        return true;
+    }
+#endif
+    return false;
+}
+
 }  // namespace zau
 
 using namespace zau;

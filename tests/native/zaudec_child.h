@@ -55,8 +55,10 @@ inline std::string read_text(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Runs zaudec with the arguments; its standard output goes to a pipe or to a regular file.
-inline ChildRun run_zaudec(const std::vector<std::string>& args, Stdout stdout_kind = Stdout::Pipe) {
+// Runs zaudec with the arguments; its standard output goes to a pipe or to a regular file, its
+// standard input comes from stdin_path when one is given.
+inline ChildRun run_zaudec(const std::vector<std::string>& args, Stdout stdout_kind = Stdout::Pipe,
+                           const std::string& stdin_path = "") {
     ChildRun run;
     std::vector<std::string> argv_text = {zaudec_path()};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
@@ -70,6 +72,7 @@ inline ChildRun run_zaudec(const std::vector<std::string>& args, Stdout stdout_k
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!stdin_path.empty()) posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, stdin_path.c_str(), O_RDONLY, 0);
     if (stdout_kind == Stdout::Pipe) {
         if (pipe(pipe_fds) != 0) return run;
         posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);

@@ -14,8 +14,9 @@ using namespace zaudec_test;
 
 namespace {
 
-// 48 kHz mono: 0.5 s of 1 kHz, then 0.5 s of 11 kHz, both at -6 dBFS.
-std::string two_tones() { return zau_test::test_data_dir() + "/resample/two_tones.mp2"; }
+// 48 kHz mono: 0.5 s of 1 kHz, then 0.5 s of 11 kHz, both at -6 dBFS; as an elementary
+// stream (read through the reader) or in a program stream (read through the container source).
+std::string two_tones(const char* form = "mp2") { return zau_test::test_data_dir() + "/resample/two_tones." + form; }
 
 // The amplitude (dB full scale) of the sine at frequency in the samples of [from, to) seconds,
 // through a Hann window.
@@ -32,10 +33,10 @@ double level_db(const Wav& wav, double frequency, double from, double to) {
     return 20 * std::log10(std::max(2 * std::abs(sum) / weight, 1e-12));
 }
 
-Wav convert(const ScratchDir& dir, const std::string& name, std::vector<std::string> extra) {
+Wav convert(const ScratchDir& dir, const std::string& name, std::vector<std::string> extra, const char* form = "mp2") {
     std::vector<std::string> args = {"-q", "--rate", "16000", "-o", dir.path(name)};
     args.insert(args.end(), extra.begin(), extra.end());
-    args.push_back(two_tones());
+    args.push_back(two_tones(form));
     const ChildRun run = run_zaudec(args);
     EXPECT_EQ(run.status, 0) << run.err;
     return read_wav(dir.path(name));
@@ -55,12 +56,17 @@ TEST(ZaudecResample, SoxrRemovesWhatLiesAboveTheNewNyquistFrequencyAndKeepsThePa
     struct Case {
         std::vector<std::string> args;
         bool band_limited;
+        const char* form;
     };
-    const std::vector<Case> cases = {{{}, true}, {{"--resampler", "soxr"}, true}, {{"--resampler", "LINEAR"}, false}};
+    const std::vector<Case> cases = {{{}, true, "mp2"},
+                                     {{"--resampler", "soxr"}, true, "mp2"},
+                                     {{"--resampler", "LINEAR"}, false, "mp2"},
+                                     {{}, true, "mpg"},
+                                     {{"--resampler", "linear"}, false, "mpg"}};
     int n = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.args.empty() ? "default" : c.args.back());
-        const Wav out = convert(dir, "out" + std::to_string(n++) + ".wav", c.args);
+        SCOPED_TRACE(std::string(c.form) + " " + (c.args.empty() ? "default" : c.args.back()));
+        const Wav out = convert(dir, "out" + std::to_string(n++) + ".wav", c.args, c.form);
         ASSERT_EQ(out.rate, 16000);
         EXPECT_NEAR(static_cast<double>(out.samples.size()), 16000, 200);
         // 11 kHz folds back to 16 - 11 = 5 kHz.

@@ -5,12 +5,16 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "input_stream.h"
 #include "interrupt.h"
 #include "output_file.h"
 #include "pcm_writer.h"
 #include "rate_converter.h"
+#include "reader_decode.h"
+#include "reader_input.h"
 #include "sample_window.h"
 #include "source_tags.h"
 
@@ -24,6 +28,8 @@ namespace {
 constexpr double kPrerollSeconds = 0.75;
 
 constexpr int64_t kNoLimit = std::numeric_limits<int64_t>::max();
+// Refused frames in a row after which the stream is taken to hold nothing else.
+constexpr int32_t kMaxRefusedInRow = 64;
 
 std::string seconds_text(double seconds) {
     char text[32];
@@ -38,11 +44,11 @@ struct Plan {
     int64_t limit = kNoLimit; // output samples per channel (--duration)
 };
 
+// The stream source's inputs: containers, and the compressed frames of any input.
 Plan make_plan(InputStream& input, const Options& options) {
     Plan plan;
     ZauSourceEncoderInfo encoder{};
     const bool elementary = zausource_encoder_info(input.source(), &encoder) == 0;
-    if (elementary && options.gapless && !options.raw_frames) plan.window = gapless_window(encoder);
     const int32_t rate = encoder.sampling_rate > 0 ? encoder.sampling_rate : input.description().sampling_rate;
     if (options.start > 0 && rate > 0) {
         // The frame index makes the time positions of an elementary stream exact.
@@ -66,10 +72,20 @@ void match_channels(AudioFrame* frame, int32_t channels) {
     frame->nch = channels;
 }
 
+// The tags of an input file, for the outputs (none for standard input and pipes).
+SourceTags file_tags(const std::string& path) {
+    ZauSourceError error{};
+    ZauSource* source = path == "-" ? nullptr : zausource_file_open(path.c_str(), &error);
+    if (!source) return SourceTags{};
+    SourceTags tags = read_source_tags(source);
+    zausource_close(source);
+    return tags;
+}
+
 class Decoding {
 public:
-    Decoding(InputStream& input, const Options& options, const Plan& plan, int fd, Progress& progress)
-        : input_(input), options_(options), plan_(plan), fd_(fd), writer_(options.format, fd), progress_(progress) {
+    Decoding(const std::string& path, InputStream& input, const Options& options, const Plan& plan, int fd, Progress& progress)
+        : path_(path), input_(input), options_(options), plan_(plan), fd_(fd), writer_(options.format, fd), progress_(progress) {
         zausource_progress(input.source(), &bytes_seen_, nullptr);
         writer_.set_strings(output_strings(read_source_tags(input.source())));
     }
@@ -84,6 +100,7 @@ private:
     bool put_block(const PcmBlock& block);
     void report(double seconds);
 
+    const std::string& path_;
     InputStream& input_;
     const Options& options_;
     const Plan& plan_;
@@ -92,6 +109,7 @@ private:
     Progress& progress_;
     int64_t bytes_seen_ = 0;
     int64_t frames_ = 0;
+    int32_t refused_in_row_ = 0;
     int64_t index_ = 0;       // decoded-sample index of the next frame's first sample
     int64_t written_ = 0;     // output samples per channel
     std::unique_ptr<RateConverter> converter_;
@@ -157,7 +175,16 @@ void Decoding::run() {
     bool wants_more = true;
     while (wants_more) {
         if (g_interrupted) throw DecodeError("interrupted");
-        AudioFrame* frame = input_.next(retrieve);
+        AudioFrame* frame = nullptr;
+        try {
+            frame = input_.next(retrieve);
+        } catch (const RefusedFrame& refused) {
+            // Inside a stream of frames it is damage: the next retrieval moves on past it.
+            if (frames_ == 0 || options_.strict || ++refused_in_row_ > kMaxRefusedInRow) throw;
+            progress_.message("zaudec: " + path_ + ": warning: a frame skipped (" + refused.what() + ")");
+            continue;
+        }
+        refused_in_row_ = 0;
         if (!frame) break;
         ++frames_;
         const double seconds = frame->sampling_rate > 0 && !options_.raw_frames
@@ -174,7 +201,9 @@ void Decoding::run() {
     // Decoding ran to the end of the data: was the last frame complete?
     ZauSourceFrameScan scan{};
     if (zausource_scan_frames(input_.source(), &scan) == 0 && scan.truncated) {
-        throw DecodeError("truncated: the data ends inside a frame (after " + std::to_string(scan.frames) + " complete frames)");
+        const std::string cut = "truncated: the data ends inside a frame (after " + std::to_string(scan.frames) + " complete frames)";
+        if (options_.strict) throw DecodeError(cut);
+        progress_.message("zaudec: " + path_ + ": warning: " + cut);
     }
     input_.check_source();
 }
@@ -182,14 +211,32 @@ void Decoding::run() {
 }  // namespace
 
 void decode_input(const std::string& path, const OutputTarget& target, const Options& options, Progress& progress) {
-    InputStream input(path, options.stream_id);
-    const Plan plan = make_plan(input, options);
+    std::optional<ReaderInput> reader =
+        options.raw_frames ? std::nullopt : ReaderInput::open(path, options.gapless, options.stream_id);
+    std::optional<InputStream> input;
+    std::optional<Plan> plan;
+    if (!reader) {
+        input.emplace(path, options.stream_id);
+        plan = make_plan(*input, options);
+    }
     const bool needs_seekable = !options.raw_frames && (options.format == OutputFormat::Wav || options.format == OutputFormat::Aiff);
     OutputFile output = target.to_stdout ? OutputFile::standard_output(needs_seekable) : OutputFile::at_path(target.path, needs_seekable, options.overwrite);
-    Decoding decoding(input, options, plan, output.fd(), progress);
+    std::optional<Decoding> decoding;
+    std::optional<PcmWriter> writer;
+    if (reader) {
+        writer.emplace(options.format, output.fd());
+        writer->set_strings(output_strings(file_tags(path)));
+    } else {
+        decoding.emplace(path, *input, options, *plan, output.fd(), progress);
+    }
+    auto finish = [&] { reader ? writer->finish() : decoding->finish(); };
     try {
-        decoding.run();
-        decoding.finish();
+        if (reader) {
+            decode_reader(path, *reader, options, *writer, progress);
+        } else {
+            decoding->run();
+        }
+        finish();
         output.commit();
     } catch (const DecodeError& failure) {
         if (!options.keep_partial) {
@@ -197,7 +244,7 @@ void decode_input(const std::string& path, const OutputTarget& target, const Opt
             throw;
         }
         try {
-            decoding.finish();
+            finish();
             output.commit();
         } catch (const DecodeError&) {
             output.abandon();

@@ -33,6 +33,8 @@ std::string info_json(const std::string& path, const StreamFacts& facts) {
         .add("samples", facts.samples)
         .add("gapless", facts.gapless)
         .add("frames", facts.frames)
+        .add("tracks", facts.tracks)
+        .add("damaged_regions", facts.damaged)
         .add("truncated", facts.truncated);
     const ZauSourceInfoFrame& frame = facts.info_frame;
     if (frame.kind != ZAUSOURCE_INFO_NONE) {

@@ -96,7 +96,7 @@ AudioFrame* InputStream::next(Retrieve retrieve) {
     if (r == ZAU_ERR_UNSUPPORTED_STREAM) {
         AudioStreamInfo2 info{};
         zauGetAudioStreamInfo2(stream_, &info);
-        throw DecodeError(info.version == 2 ? "unsupported stream: MPEG-2.5" : "unsupported stream");
+        throw RefusedFrame(info.version == 2 ? "unsupported stream: MPEG-2.5" : "unsupported stream");
     }
     throw DecodeError("decoding failed (code " + std::to_string(r) + ")");
 }

@@ -18,6 +18,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A frame the decoder refuses (MPEG-2.5); the next retrieval moves on past it.
+class RefusedFrame : public DecodeError {
+public:
+    using DecodeError::DecodeError;
+};
+
 std::string hex_id(int32_t id);
 
 // Samples per channel in a frame of the stream that the record describes.
@@ -40,8 +46,8 @@ public:
     std::vector<ZauSourceStreamInfo> all_streams() const;
 
     using Retrieve = int32_t(ZAU_CALL*)(AudioStream*, AudioFrame**);
-    // The next frame, or null at the end of the data. Throws DecodeError for an unsupported
-    // stream and when the source failed.
+    // The next frame, or null at the end of the data. Throws RefusedFrame for an unsupported
+    // frame, DecodeError when the source failed.
     AudioFrame* next(Retrieve retrieve);
     // Throws DecodeError when the source met a read error.
     void check_source() const;

@@ -153,6 +153,7 @@ std::optional<Options> parse_options(int argc, char** argv) {
     bool no_gapless = false;
     app.add_flag("--no-gapless", no_gapless, "Keep the encoder's info frame, delay and padding");
     app.add_flag("--keep-partial", o.keep_partial, "Keep the output of an input that fails part-way");
+    app.add_flag("--strict", o.strict, "Fail an input on damage or a change of format (default: decode through, warn)");
     app.add_flag("-q,--quiet", o.quiet, "No progress bar");
     o.jobs = std::max(1u, std::thread::hardware_concurrency());
     app.add_option("-j,--jobs", o.jobs, "Inputs decoded at the same time (default: one per processor)");

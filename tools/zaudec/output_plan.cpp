@@ -47,6 +47,7 @@ std::vector<OutputTarget> plan_outputs(const Options& options) {
             targets.push_back(target);
             continue;
         }
+        if (input == "-" && options.output.empty()) throw UsageError("-: standard input needs -o");
         if (!options.output.empty()) {
             std::error_code error;
             if (fs::is_directory(options.output, error)) throw UsageError("-o " + options.output + ": is a directory (use -d)");

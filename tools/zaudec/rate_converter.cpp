@@ -2,13 +2,13 @@
 
 #include "input_stream.h"
 #include "linear_converter.h"
-#include "soxr_converter.h"
+#include "band_limited_converter.h"
 
 namespace zaudec {
 
 std::unique_ptr<RateConverter> RateConverter::make(Resampler kind, AudioStream* stream, int32_t rate, int32_t channels) {
     if (kind == Resampler::Linear) return std::make_unique<LinearConverter>(stream, rate);
-    return std::make_unique<SoxrConverter>(rate, channels);
+    return std::make_unique<BandLimitedConverter>(rate, channels);
 }
 
 }  // namespace zaudec

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
-#include "sample_window.h"
+#include "input_stream.h"
+#include "reader_input.h"
 
 namespace zaudec {
 
-StreamFacts stream_facts(InputStream& input, bool gapless) {
+StreamFacts stream_facts(const std::string& path, std::optional<int32_t> stream_id, bool gapless) {
+    InputStream input(path, stream_id);
     AudioStreamInfo2 first{};
     int64_t frames = 0, bytes = 0;
     int32_t low = 0, high = 0;
@@ -31,13 +33,18 @@ StreamFacts stream_facts(InputStream& input, bool gapless) {
 
     ZauSourceEncoderInfo encoder{};
     facts.has_info_frame = zausource_encoder_info(input.source(), &encoder) == 0 && encoder.info_frame;
-    facts.frames = frames - (facts.has_info_frame ? 1 : 0);
     const int32_t spf = frame_samples(first);
     facts.samples = frames * spf;
     facts.gapless = facts.has_info_frame && gapless;
-    if (facts.gapless) {
-        const SampleWindow window = gapless_window(encoder);
-        facts.samples = std::min(facts.samples, window.end) - std::min(facts.samples, window.begin);
+    facts.frames = frames - (facts.has_info_frame ? 1 : 0);
+    // Elementary streams: the walk over every frame counts each track's audio frames, and the
+    // samples decoding gives (every track gapless).
+    if (const std::optional<ZauReaderScan> walked = elementary_scan(path, stream_id)) {
+        facts.frames = walked->frames;
+        if (facts.gapless) facts.samples = walked->samples;
+        facts.tracks = walked->tracks;
+        facts.damaged = walked->damaged;
+        facts.frames_lost = walked->frames_lost;
     }
     facts.duration = static_cast<double>(facts.samples) / first.sampling_rate;
     facts.average_bit_rate = static_cast<double>(bytes) * 8.0 / (static_cast<double>(frames) * spf / first.sampling_rate);
@@ -46,11 +53,6 @@ StreamFacts stream_facts(InputStream& input, bool gapless) {
     if (zausource_info_frame(input.source(), &facts.info_frame) != 0) facts.info_frame = ZauSourceInfoFrame{};
     facts.tags = read_source_tags(input.source());
     return facts;
-}
-
-StreamFacts stream_facts(const std::string& path, std::optional<int32_t> stream_id, bool gapless) {
-    InputStream input(path, stream_id);
-    return stream_facts(input, gapless);
 }
 
 const char* version_name(int32_t version) {

@@ -25,16 +25,18 @@ struct StreamFacts {
     int64_t samples = 0;  // per channel, after gapless trimming
     double duration = 0;  // seconds
     bool gapless = false; // the encoder's delay and padding were dropped
-    int64_t frames = 0;   // audio frames (the info frame not counted)
+    int64_t frames = 0;   // audio frames (the info frames not counted)
+    int32_t tracks = 1;   // elementary streams: info frames after audio and changes of format start tracks
+    int32_t damaged = 0;  // damaged regions the walk over every frame met
+    int64_t frames_lost = 0;  // the frames they held, estimated
     bool truncated = false;
     bool has_info_frame = false;
     ZauSourceInfoFrame info_frame{};  // kind ZAUSOURCE_INFO_NONE for none
     SourceTags tags;
 };
 
-// The selected stream of the input, from its first frame on. Throws DecodeError.
-StreamFacts stream_facts(InputStream& input, bool gapless);
-// The stream (the first MPEG audio stream when none is given) of the input at path.
+// The stream (the first MPEG audio stream when none is given) of the input at path. Throws
+// DecodeError.
 StreamFacts stream_facts(const std::string& path, std::optional<int32_t> stream_id, bool gapless);
 
 const char* version_name(int32_t version);

@@ -78,7 +78,11 @@ std::string info_report(const std::string& path, const Options& options) {
     report += line("duration", format_text("%.3f s", facts.duration) + " (" + std::to_string(facts.samples) + " samples" +
                                    (facts.gapless ? ", gapless" : "") + ")");
     report += line("frames", std::to_string(facts.frames));
+    if (facts.tracks > 1) report += line("tracks", std::to_string(facts.tracks));
     if (facts.truncated) report += line("damage", "truncated: the data ends inside a frame");
+    if (facts.damaged > 0) {
+        report += line("damaged regions", std::to_string(facts.damaged) + " (about " + std::to_string(facts.frames_lost) + " frames lost)");
+    }
     report += info_frame_lines(facts.info_frame);
     report += tag_lines(facts.tags);
     return report;
@@ -96,14 +100,20 @@ std::string stream_list_report(const std::string& path, const Options& options) 
     for (const ZauSourceStreamInfo& s : input.all_streams()) {
         const bool mpeg = s.type == ZAU_STREAM_TYPE_AUDIO;
         double duration = s.duration;
+        int32_t bit_rate = s.bit_rate;
         try {
-            if (mpeg) duration = stream_facts(path, s.stream_id, options.gapless).duration;
+            if (mpeg) {
+                const StreamFacts facts = stream_facts(path, s.stream_id, options.gapless);
+                duration = facts.duration;
+                // The source's average holds for the first track of joined files only.
+                if (facts.tracks > 1) bit_rate = static_cast<int32_t>(facts.average_bit_rate + 0.5);
+            }
         } catch (const DecodeError&) {
             // A stream the decoder refuses (MPEG-2.5) keeps the estimate.
         }
         char text[160];
         std::snprintf(text, sizeof text, "  %-6s %-11s %-5s %6d Hz  %d ch  %4d kbit/s  %.3f s\n", hex_id(s.stream_id).c_str(),
-                      mpeg ? "MPEG audio" : "other audio", s.codec, s.sampling_rate, s.channels, s.bit_rate / 1000, duration);
+                      mpeg ? "MPEG audio" : "other audio", s.codec, s.sampling_rate, s.channels, bit_rate / 1000, duration);
         report += text;
     }
     return report;

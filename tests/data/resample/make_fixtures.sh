@@ -10,3 +10,6 @@ cd "$(dirname "$0")"
 ffmpeg -hide_banner -loglevel error -y -f lavfi \
     -i "aevalsrc=0.5*sin(2*PI*if(lt(t\,0.5)\,1000\,11000)*t):s=48000:d=1" \
     -c:a mp2 -b:a 192k -f mp2 two_tones.mp2
+
+# The same frames in an MPEG program stream, which zaudec reads through the container source.
+ffmpeg -hide_banner -loglevel error -y -i two_tones.mp2 -c:a copy -f mpeg two_tones.mpg
