@@ -1,8 +1,8 @@
 # zausource: AudioSource implementations for hosts. The memory and file sources need nothing
 # but the standard library; reading the contents of tags needs TagLib (native builds only). The
-# container source (libavformat) is a module of its own,
-# zausource_container.so, that zausource loads when an input needs it: so neither zausource nor
-# its programs link libavformat, and reading elementary streams never loads it.
+# container source (libavformat) is a module of its own, zausource_container.so, that zausource
+# loads when an input needs it: so neither zausource nor its programs link libavformat, and
+# reading elementary streams never loads it.
 file(GLOB ZAU_SOURCE_PLAIN CONFIGURE_DEPENDS src/source/*.cpp)
 list(FILTER ZAU_SOURCE_PLAIN EXCLUDE REGEX "/(container|taglib)_[^/]*\\.cpp$")
 add_library(zausource_objects OBJECT ${ZAU_SOURCE_PLAIN})
@@ -31,8 +31,8 @@ if(ZAU_NATIVE_EXTRAS)
     if(TAGLIB_FOUND)
         target_sources(zausource_objects PRIVATE src/source/taglib_tag_reader.cpp)
         target_link_libraries(zausource_objects PUBLIC PkgConfig::TAGLIB)
-        target_link_libraries(zausource PUBLIC PkgConfig::TAGLIB)
         target_compile_definitions(zausource_objects PRIVATE ZAU_HAVE_TAG_READER)
+        target_link_libraries(zausource PUBLIC PkgConfig::TAGLIB)
     else()
         message(STATUS "TagLib (libtag1-dev) not found: the sources name the tags they find but do not read them")
     endif()

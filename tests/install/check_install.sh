@@ -83,9 +83,10 @@ done
 
 # The installed zaudec and the container module, in place, moved, and missing.
 [ -n "$container" ] || exit 0
+[ -e "$prefix/share/man/man1/zaudec.1" ] || fail "not installed: share/man/man1/zaudec.1"
 # zaudec starts without libavformat and libsndfile: it loads them when an input or output needs them.
 if readelf -d "$prefix/bin/zaudec" | grep -E 'NEEDED.*(libav|libsndfile)'; then fail "zaudec links them at start"; fi
-decode() { "$1/bin/zaudec" -q -y "$2" -o "$work/out.wav" 2>"$work/zaudec.err"; }
+decode() { rm -f "$work/out.wav"; "$1/bin/zaudec" -q "$2" -o "$work/out.wav" 2>"$work/zaudec.err"; }
 decode "$prefix" "$container" || fail "the installed zaudec cannot read $container: $(cat "$work/zaudec.err")"
 mv "$prefix" "$work/moved"
 decode "$work/moved" "$container" || fail "the moved zaudec cannot read $container: $(cat "$work/zaudec.err")"

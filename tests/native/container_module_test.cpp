@@ -29,12 +29,10 @@ bool mapped(const std::string& name) {
     return false;
 }
 
-std::string fixture(const char* name) { return test_data_dir() + "/sources/" + name; }
-
 TEST(ContainerModule, LoadedOnlyForAContainer) {
     ASSERT_FALSE(mapped("libavformat")) << "this test must not link libavformat";
     {
-        const std::string tone = fixture("tone.mp2");
+        const std::string tone = source_fixture("tone.mp2");
         SourceStream stream([&](ZauSourceError* error) { return zausource_open(tone.c_str(), error); });
         ASSERT_EQ(stream.create_result(), 0) << stream.error.message;
         AudioFrame* frame = nullptr;
@@ -46,7 +44,7 @@ TEST(ContainerModule, LoadedOnlyForAContainer) {
     EXPECT_FALSE(mapped("libavformat"));
 
     ZauSourceError error{};
-    ZauSource* container = zausource_open(fixture("two_streams.mpg").c_str(), &error);
+    ZauSource* container = zausource_open(source_fixture("two_streams.mpg").c_str(), &error);
     ASSERT_NE(container, nullptr) << error.message;
     EXPECT_STREQ(zausource_format_name(container), "mpeg");
     EXPECT_TRUE(mapped("zausource_container"));
@@ -81,7 +79,7 @@ std::string log_of_decoding(const std::string& path) {
 TEST(ContainerModule, LibavformatLogIsOnUnlessTurnedOff) {
     // A transport stream with bytes changed after its first packets: libavformat warns about
     // the damaged packets.
-    std::vector<uint8_t> ts = read_file(fixture("one_mpeg_one_ac3.ts"));
+    std::vector<uint8_t> ts = read_file(source_fixture("one_mpeg_one_ac3.ts"));
     ASSERT_GT(ts.size(), 1000u);
     uint32_t state = 3;
     for (int i = 0; i < 200; ++i) {

@@ -17,8 +17,6 @@ using namespace zaudec_test;
 
 namespace {
 
-std::string fixture(const char* name) { return zau_test::test_data_dir() + "/sources/" + name; }
-
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\n') + 1); }
 
 // tone.mp2: 44.1 kHz stereo, 39 frames (44928 samples per channel).
@@ -34,20 +32,20 @@ TEST(ZaudecTimes, SecondsAndClockTimesAreTakenAndMalformedOnesRefused) {
     for (const Good& g : good) {
         SCOPED_TRACE(g.text);
         const std::string out = dir.path(std::string("d") + std::to_string(&g - good.data()) + ".wav");
-        const ChildRun run = run_zaudec({"-q", "--duration", g.text, "-o", out, fixture("tone.mp2")});
+        const ChildRun run = run_zaudec({"-q", "--duration", g.text, "-o", out, zau_test::source_fixture("tone.mp2")});
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(read_wav(out).samples.size(), 2 * g.samples);
     }
     // --start takes the same forms: 0:00.5 begins where 0.5 does.
-    ASSERT_EQ(run_zaudec({"-q", "--start", "0.5", "-o", dir.path("s1.wav"), fixture("tone.mp2")}).status, 0);
-    ASSERT_EQ(run_zaudec({"-q", "--start", "00:00.500", "-o", dir.path("s2.wav"), fixture("tone.mp2")}).status, 0);
+    ASSERT_EQ(run_zaudec({"-q", "--start", "0.5", "-o", dir.path("s1.wav"), zau_test::source_fixture("tone.mp2")}).status, 0);
+    ASSERT_EQ(run_zaudec({"-q", "--start", "00:00.500", "-o", dir.path("s2.wav"), zau_test::source_fixture("tone.mp2")}).status, 0);
     EXPECT_EQ(read_wav(dir.path("s1.wav")).samples, read_wav(dir.path("s2.wav")).samples);
 
     for (const char* bad : {"abc", "1:2", "1:60", "1:00:60", "0:61.0", "1.5:00", "1:00:00:00", "1e", "inf", "nan", "0x10", "1,5",
                             " 1", "1 ", "::"}) {
         SCOPED_TRACE(bad);
         for (const char* option : {"--start", "--duration"}) {
-            const ChildRun run = run_zaudec({option, bad, "-o", dir.path("bad.wav"), fixture("tone.mp2")});
+            const ChildRun run = run_zaudec({option, bad, "-o", dir.path("bad.wav"), zau_test::source_fixture("tone.mp2")});
             EXPECT_EQ(run.status, 2);
             EXPECT_EQ(first_line(run.err), std::string("zaudec: ") + option + " " + bad + ": not a time (seconds, or [hh:]mm:ss[.fff])\n");
         }
@@ -63,7 +61,7 @@ TEST(ZaudecLimits, TimesBeyondTheRangeOrTheStreamAreRefused) {
         int status;
         std::string message;
     };
-    const std::string input = fixture("tone.mp2");
+    const std::string input = zau_test::source_fixture("tone.mp2");
     const std::vector<Case> cases = {
         {{"--start", "1e19"}, 2, "zaudec: --start 1e19: more than the longest time, 1e12 seconds\n"},
         {{"--start", "1e400"}, 2, "zaudec: --start 1e400: more than the longest time, 1e12 seconds\n"},
@@ -90,7 +88,7 @@ TEST(ZaudecLimits, TimesBeyondTheRangeOrTheStreamAreRefused) {
 TEST(ZaudecOutputTypes, ComeFromTheTypeOrTheExtensionInAnyCase) {
     ZAU_REQUIRE_ZAUDEC();
     ScratchDir dir;
-    const std::string input = fixture("tone.mp2");
+    const std::string input = zau_test::source_fixture("tone.mp2");
     struct Case {
         std::vector<std::string> args;
         const char* name;
@@ -132,7 +130,7 @@ TEST(ZaudecOutputTypes, ComeFromTheTypeOrTheExtensionInAnyCase) {
 TEST(ZaudecOutputTypes, WavIsPlainPcmWithRoomForRf64Sizes) {
     ZAU_REQUIRE_ZAUDEC();
     ScratchDir dir;
-    ASSERT_EQ(run_zaudec({"-q", "-o", dir.path("t.wav"), fixture("tone.mp2")}).status, 0);
+    ASSERT_EQ(run_zaudec({"-q", "-o", dir.path("t.wav"), zau_test::source_fixture("tone.mp2")}).status, 0);
     const std::string bytes = read_text(dir.path("t.wav"));
     ASSERT_EQ(bytes.size(), 80u + 44928 * 4);
     auto u32 = [&](size_t at) {
@@ -155,7 +153,7 @@ TEST(ZaudecOutputs, TheOutputFolderIsMade) {
     ZAU_REQUIRE_ZAUDEC();
     ScratchDir dir;
     const std::string folder = dir.path("new/nested/folder");
-    const ChildRun run = run_zaudec({"-q", "-d", folder, fixture("tone.mp2"), fixture("vbr.mp3")});
+    const ChildRun run = run_zaudec({"-q", "-d", folder, zau_test::source_fixture("tone.mp2"), zau_test::source_fixture("vbr.mp3")});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(fs::exists(folder + "/tone.wav"));
     EXPECT_TRUE(fs::exists(folder + "/vbr.wav"));
@@ -165,8 +163,8 @@ TEST(ZaudecOutputs, TheOutputFolderIsMade) {
 TEST(ZaudecOutputs, AnExistingOutputIsKeptUnlessYIsGiven) {
     ZAU_REQUIRE_ZAUDEC();
     ScratchDir dir;
-    const std::string input = dir.file("in.mp2", read_text(fixture("tone.mp2")));
-    const std::string other = dir.file("other.mp2", read_text(fixture("tone.mp2")));
+    const std::string input = dir.file("in.mp2", read_text(zau_test::source_fixture("tone.mp2")));
+    const std::string other = dir.file("other.mp2", read_text(zau_test::source_fixture("tone.mp2")));
     const std::string kept = dir.file("in.wav", "keep me");
     const ChildRun refused = run_zaudec({"-q", input, other});
     EXPECT_EQ(refused.status, 1);
@@ -190,7 +188,7 @@ TEST(ZaudecOutputs, NamesNearTheFileNameLimitAreWritten) {
         SCOPED_TRACE(length);
         ScratchDir dir;
         const std::string stem(length - 4, 'n');
-        const std::string input = dir.file(stem + ".mp2", read_text(fixture("tone.mp2")));
+        const std::string input = dir.file(stem + ".mp2", read_text(zau_test::source_fixture("tone.mp2")));
         const ChildRun run = run_zaudec({"-q", input});
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(dir.names(), (std::vector<std::string>{stem + ".mp2", stem + ".wav"}));
@@ -264,7 +262,7 @@ TEST(ZaudecSignals, OutputsToAPipeEndAtASignalOrAClosedPipeAndLeaveNoTemporaryFi
     ScratchDir dir;
     // Ten copies of tone.mp2: 1.8 MB of PCM, far more than a pipe holds.
     std::string stream;
-    for (int i = 0; i < 10; ++i) stream += read_text(fixture("tone.mp2"));
+    for (int i = 0; i < 10; ++i) stream += read_text(zau_test::source_fixture("tone.mp2"));
     const std::string input = dir.file("long.mp2", stream);
     const size_t pcm_bytes = 10u * 44928 * 4;
     const std::string tmpdir = dir.path("tmp");
@@ -325,11 +323,11 @@ TEST(ZaudecTerminal, AudioIsNotWrittenToATerminal) {
     for (const std::vector<std::string>& extra : {std::vector<std::string>{"-t", "raw"}, std::vector<std::string>{},
                                                   std::vector<std::string>{"--raw-frames"}}) {
         std::vector<std::string> args = extra;
-        args.insert(args.end(), {"-q", "-o", "-", fixture("tone.mp2")});
+        args.insert(args.end(), {"-q", "-o", "-", zau_test::source_fixture("tone.mp2")});
         int status = 0;
         const std::string shown = run_on_terminal(args, 200, &status);
         EXPECT_EQ(status, 1);
-        EXPECT_NE(shown.find("zaudec: " + fixture("tone.mp2") + ": standard output is a terminal: send the audio to a file or a "
+        EXPECT_NE(shown.find("zaudec: " + zau_test::source_fixture("tone.mp2") + ": standard output is a terminal: send the audio to a file or a "
                              "pipe (-o FILE, or | aplay)"),
                   std::string::npos)
             << shown;
@@ -363,8 +361,8 @@ TEST(ZaudecProgress, FitsNarrowTerminalsAndShowsAFailureBelow100Percent) {
         const char* last;  // in the last drawing
         bool complete;
     };
-    const std::vector<Case> cases = {{{fixture("tone.mp2"), missing}, "1 failed", false},
-                                     {{fixture("tone.mp2"), fixture("vbr.mp3")}, "done", true}};
+    const std::vector<Case> cases = {{{zau_test::source_fixture("tone.mp2"), missing}, "1 failed", false},
+                                     {{zau_test::source_fixture("tone.mp2"), zau_test::source_fixture("vbr.mp3")}, "done", true}};
     for (const Case& c : cases) {
         for (unsigned short columns : {20, 40, 80, 160}) {
             SCOPED_TRACE(std::string(c.last) + ", " + std::to_string(columns) + " columns");
@@ -422,10 +420,11 @@ TEST(ZaudecReports, InfoJsonIsValidAndKeepsOddNames) {
     ZAU_REQUIRE_ZAUDEC();
     if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "python3 is not installed";
     ScratchDir dir;
-    const std::string odd = dir.file("quote\" back\\slash \x01 tab\t \xc3\xa9.mp2", read_text(fixture("tone.mp2")));
-    const std::string invalid = dir.file("bad \xff byte.mp2", read_text(fixture("tone.mp2")));
+    const std::string odd = dir.file("quote\" back\\slash \x01 tab\t \xc3\xa9.mp2", read_text(zau_test::source_fixture("tone.mp2")));
+    const std::string invalid = dir.file("bad \xff byte.mp2", read_text(zau_test::source_fixture("tone.mp2")));
     const std::string tagged = zau_test::test_data_dir() + "/tags/id3v23_unsync.mp3";
-    const ChildRun run = run_zaudec({"--info", "--json", fixture("vbr.mp3"), odd, invalid, dir.path("missing.mp3"), tagged});
+    const ChildRun run =
+        run_zaudec({"--info", "--json", zau_test::source_fixture("vbr.mp3"), odd, invalid, dir.path("missing.mp3"), tagged});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "zaudec: " + dir.path("missing.mp3") + ": cannot open: No such file or directory\n");
     const std::string json = dir.file("info.json", run.out);
@@ -446,8 +445,8 @@ TEST(ZaudecReports, InfoAndListStreamsGiveTheSameDuration) {
     ZAU_REQUIRE_ZAUDEC();
     for (const char* name : {"tone.mp2", "vbr.mp3", "two_streams.mpg", "one_mpeg_one_ac3.ts"}) {
         SCOPED_TRACE(name);
-        const ChildRun info = run_zaudec({"--info", fixture(name)});
-        const ChildRun list = run_zaudec({"--list-streams", fixture(name)});
+        const ChildRun info = run_zaudec({"--info", zau_test::source_fixture(name)});
+        const ChildRun list = run_zaudec({"--list-streams", zau_test::source_fixture(name)});
         ASSERT_EQ(info.status, 0) << info.err;
         ASSERT_EQ(list.status, 0) << list.err;
         // "  duration: 2.000 s (...)"; the first stream's line (the one --info describes) ends
