@@ -422,7 +422,9 @@ TEST(ZaudecReports, InfoJsonIsValidAndKeepsOddNames) {
     ScratchDir dir;
     const std::string odd = dir.file("quote\" back\\slash \x01 tab\t \xc3\xa9.mp2", read_text(zau_test::source_fixture("tone.mp2")));
     const std::string invalid = dir.file("bad \xff byte.mp2", read_text(zau_test::source_fixture("tone.mp2")));
-    const ChildRun run = run_zaudec({"--info", "--json", zau_test::source_fixture("vbr.mp3"), odd, invalid, dir.path("missing.mp3")});
+    const std::string tagged = zau_test::test_data_dir() + "/tags/id3v23_unsync.mp3";
+    const ChildRun run =
+        run_zaudec({"--info", "--json", zau_test::source_fixture("vbr.mp3"), odd, invalid, dir.path("missing.mp3"), tagged});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "zaudec: " + dir.path("missing.mp3") + ": cannot open: No such file or directory\n");
     const std::string json = dir.file("info.json", run.out);
@@ -431,10 +433,12 @@ TEST(ZaudecReports, InfoJsonIsValidAndKeepsOddNames) {
                                         "d = json.load(open(sys.argv[1], encoding='utf-8'))\n"
                                         "print(len(d), d[0]['duration'], d[0]['samples'], d[0]['gapless'], d[0]['layer'],\n"
                                         "      d[0]['info_frame']['name'], d[1]['path'] == sys.argv[2], d[1]['info_frame'],\n"
-                                        "      d[2]['path'].endswith('bad \\ufffd byte.mp2'), d[3]['error'])\n",
+                                        "      d[2]['path'].endswith('bad \\ufffd byte.mp2'), d[3]['error'])\n"
+                                        "print(d[4]['tag_forms'], [t['value'] for t in d[4]['tags'] if t['key'] == 'TITLE'])\n",
                                         json, odd});
     EXPECT_EQ(parsed.status, 0) << parsed.out << "\n" << run.out;
-    EXPECT_EQ(parsed.out, "4 2.0 88200 True 3 LAME3.100 True None True cannot open: No such file or directory\n");
+    EXPECT_EQ(parsed.out, "5 2.0 88200 True 3 LAME3.100 True None True cannot open: No such file or directory\n"
+                          "ID3v2.3 ['Tagged Tone']\n");
 }
 
 TEST(ZaudecReports, InfoAndListStreamsGiveTheSameDuration) {

@@ -2,12 +2,18 @@
 
 #include "input_stream.h"
 #include "json_text.h"
+#include "source_tags.h"
 
 namespace zaudec {
 
 namespace {
+
 constexpr int kIndent = 2;
-}
+
+// An object's text as the value of a member: its first brace not indented.
+std::string unindented(const JsonObject& object) { return object.text().substr(static_cast<size_t>(object.indent())); }
+
+}  // namespace
 
 std::string info_json(const std::string& path, const StreamFacts& facts) {
     JsonObject object(kIndent);
@@ -30,15 +36,25 @@ std::string info_json(const std::string& path, const StreamFacts& facts) {
         .add("tracks", facts.tracks)
         .add("damaged_regions", facts.damaged)
         .add("truncated", facts.truncated);
-    if (facts.has_info_frame) {
-        JsonObject encoder(kIndent + 2);
-        encoder.add("name", facts.encoder);
-        if (facts.encoder_delay >= 0) encoder.add("delay", facts.encoder_delay).add("padding", facts.encoder_padding);
-        const std::string text = encoder.text();
-        object.add_json("info_frame", text.substr(static_cast<size_t>(encoder.indent())));
+    const ZauSourceInfoFrame& frame = facts.info_frame;
+    if (frame.kind != ZAUSOURCE_INFO_NONE) {
+        static const char* const kForms[] = {"", "Xing", "Info", "VBRI"};
+        JsonObject info(kIndent + 2);
+        info.add("form", kForms[frame.kind & 3]).add("name", frame.encoder[0] ? frame.encoder : kForms[frame.kind & 3]);
+        if (frame.encoder_delay >= 0) info.add("delay", frame.encoder_delay).add("padding", frame.encoder_padding);
+        if (frame.has_track_gain) info.add("track_gain_db", frame.track_gain_db);
+        if (frame.has_album_gain) info.add("album_gain_db", frame.album_gain_db);
+        if (frame.peak > 0) info.add("peak", frame.peak);
+        object.add_json("info_frame", unindented(info));
     } else {
         object.add_null("info_frame");
     }
+    std::vector<std::string> tags;
+    for (const ZauSourceTag& tag : facts.tags.entries) {
+        tags.push_back(JsonObject(kIndent + 4).add("key", tag.key).add("value", tag.value).text());
+    }
+    object.add("tag_forms", tag_forms_text(facts.tags.summary));
+    object.add_json("tags", json_array(tags, kIndent + 2));
     return object.text();
 }
 

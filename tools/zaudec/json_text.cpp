@@ -60,6 +60,13 @@ std::string json_string(const std::string& text) {
     return out + "\"";
 }
 
+std::string json_array(const std::vector<std::string>& elements, int indent) {
+    if (elements.empty()) return "[]";
+    std::string text = "[\n";
+    for (size_t i = 0; i < elements.size(); ++i) text += elements[i] + (i + 1 < elements.size() ? ",\n" : "\n");
+    return text + std::string(static_cast<size_t>(indent), ' ') + "]";
+}
+
 void JsonObject::member(const char* key, const std::string& json) {
     if (!members_.empty()) members_ += ",\n";
     members_ += std::string(static_cast<size_t>(indent_ + 2), ' ') + json_string(key) + ": " + json;

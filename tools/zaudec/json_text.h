@@ -4,12 +4,17 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zaudec {
 
 // The text as a JSON string: quotes, backslashes and control characters escaped, each byte that
 // is not part of valid UTF-8 replaced by U+FFFD.
 std::string json_string(const std::string& text);
+
+// A JSON array of elements (JSON texts, each written at indent + 2 columns already); the
+// brackets at indent columns, the first one not indented.
+std::string json_array(const std::vector<std::string>& elements, int indent);
 
 class JsonObject {
 public:

@@ -50,11 +50,8 @@ StreamFacts stream_facts(const std::string& path, std::optional<int32_t> stream_
     facts.average_bit_rate = static_cast<double>(bytes) * 8.0 / (static_cast<double>(frames) * spf / first.sampling_rate);
     ZauSourceFrameScan scan{};
     facts.truncated = zausource_scan_frames(input.source(), &scan) == 0 && scan.truncated;
-    if (facts.has_info_frame) {
-        facts.encoder = encoder.encoder[0] ? encoder.encoder : "Xing";
-        facts.encoder_delay = encoder.encoder_delay;
-        facts.encoder_padding = encoder.encoder_padding;
-    }
+    if (zausource_info_frame(input.source(), &facts.info_frame) != 0) facts.info_frame = ZauSourceInfoFrame{};
+    facts.tags = read_source_tags(input.source());
     return facts;
 }
 

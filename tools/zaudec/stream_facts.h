@@ -6,7 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "options.h"
+#include "input_stream.h"
+#include "source_tags.h"
 
 namespace zaudec {
 
@@ -30,9 +31,8 @@ struct StreamFacts {
     int64_t frames_lost = 0;  // the frames they held, estimated
     bool truncated = false;
     bool has_info_frame = false;
-    std::string encoder;  // the info frame's encoder ("Xing" when it names none)
-    int32_t encoder_delay = -1;
-    int32_t encoder_padding = -1;
+    ZauSourceInfoFrame info_frame{};  // kind ZAUSOURCE_INFO_NONE for none
+    SourceTags tags;
 };
 
 // The stream (the first MPEG audio stream when none is given) of the input at path. Throws

@@ -22,9 +22,8 @@ std::string format_text(const char* format, double value) {
 
 // The info frame: its form (or LAME's encoder string) with the delay and padding, VBRI's
 // fields, and LAME's ReplayGain.
-std::string info_frame_lines(ZauSource* source) {
-    ZauSourceInfoFrame frame{};
-    if (zausource_info_frame(source, &frame) != 0 || frame.kind == ZAUSOURCE_INFO_NONE) return "";
+std::string info_frame_lines(const ZauSourceInfoFrame& frame) {
+    if (frame.kind == ZAUSOURCE_INFO_NONE) return "";
     static const char* const kForms[] = {"", "Xing", "Info", "VBRI"};
     std::string info = frame.encoder[0] ? frame.encoder : kForms[frame.kind & 3];
     if (frame.encoder_delay >= 0) {
@@ -45,8 +44,7 @@ std::string info_frame_lines(ZauSource* source) {
 
 // The forms of tag found, then each entry on a line of its own (control characters shown as
 // spaces).
-std::string tag_lines(ZauSource* source) {
-    const SourceTags tags = read_source_tags(source);
+std::string tag_lines(const SourceTags& tags) {
     const std::string forms = tag_forms_text(tags.summary);
     if (forms.empty()) return "";
     std::string lines = line("tags", forms + (tags.summary.readable ? "" : " (contents not read: built without TagLib)"));
@@ -85,9 +83,8 @@ std::string info_report(const std::string& path, const Options& options) {
     if (facts.damaged > 0) {
         report += line("damaged regions", std::to_string(facts.damaged) + " (about " + std::to_string(facts.frames_lost) + " frames lost)");
     }
-    const InputStream input(path, options.stream_id);
-    report += info_frame_lines(input.source());
-    report += tag_lines(input.source());
+    report += info_frame_lines(facts.info_frame);
+    report += tag_lines(facts.tags);
     return report;
 }
 
