@@ -73,8 +73,8 @@ int compare_decoders(const std::vector<InputFile>& inputs, int reps) {
     std::printf("median of %d runs, ns per output sample (one 16-bit value); libmpg123 decoder %s\n", reps,
                 mpg123_decoder_name().c_str());
     print_machine_load();
-    std::printf("%-28s %9s %9s %9s %9s %9s %9s %8s\n", "file", "values", "zauam6", "libmpg123", "libmad",
-                "zau/mpg", "mad/mpg", "rms(mpg)");
+    std::printf("%-28s %9s %9s %9s %9s %9s %9s %8s\n", "file", "values", "zauam6", "libmpg123", "libmad", "zau/mpg", "mad/mpg",
+                "rms(mpg)");
     PcmBuffer pcm[kDecoderCount];
     bool ok = true;
     for (const InputFile& input : inputs) {
@@ -94,8 +94,8 @@ int compare_decoders(const std::vector<InputFile>& inputs, int reps) {
         for (size_t d = 0; d < kDecoderCount; ++d) {
             ns[d] = pcm[d].count ? median(seconds[d]) * 1e9 / static_cast<double>(pcm[d].count) : 0.0;
         }
-        std::printf("%-28s %9zu %9.3f %9.3f %9.3f %9.3f %9.3f %8.2f\n", input.name.c_str(), pcm[0].count, ns[0], ns[1],
-                    ns[2], ns[0] / ns[1], ns[2] / ns[1], rms_difference(pcm[0], pcm[1]));
+        std::printf("%-28s %9zu %9.3f %9.3f %9.3f %9.3f %9.3f %8.2f\n", input.name.c_str(), pcm[0].count, ns[0], ns[1], ns[2],
+                    ns[0] / ns[1], ns[2] / ns[1], rms_difference(pcm[0], pcm[1]));
         for (size_t d = 1; d < kDecoderCount; ++d) {
             if (pcm[d].count != pcm[0].count) {
                 std::printf("  note: %s delivered %zu values\n", kDecoders[d].name, pcm[d].count);
@@ -139,6 +139,5 @@ int main(int argc, char** argv) {
     }
     std::vector<InputFile> inputs;
     if (!load_inputs(options.dir, options.files, &inputs)) return 1;
-    return options.threads > 0 ? compare_threads(inputs, options.threads, options.reps)
-                               : compare_decoders(inputs, options.reps);
+    return options.threads > 0 ? compare_threads(inputs, options.threads, options.reps) : compare_decoders(inputs, options.reps);
 }

@@ -57,8 +57,7 @@ double rms_difference(const PcmBuffer& a, const PcmBuffer& b) {
 void print_machine_load() {
     double load[3] = {0, 0, 0};
     if (getloadavg(load, 3) != 3) load[0] = load[1] = load[2] = -1;
-    std::printf("load average %.2f %.2f %.2f on %u cores\n", load[0], load[1], load[2],
-                std::thread::hardware_concurrency());
+    std::printf("load average %.2f %.2f %.2f on %u cores\n", load[0], load[1], load[2], std::thread::hardware_concurrency());
 }
 
 bool load_inputs(const std::string& dir, const std::vector<std::string>& names, std::vector<InputFile>* inputs) {

@@ -33,8 +33,7 @@ bool decode_mpg123(const InputFile& input, PcmBuffer& pcm) {
     for (const long rate : {8000L, 11025L, 12000L, 16000L, 22050L, 24000L, 32000L, 44100L, 48000L}) {
         mpg123_format(handle, rate, MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
     }
-    bool ok = mpg123_open_feed(handle) == MPG123_OK &&
-              mpg123_feed(handle, input.bytes.data(), input.size) == MPG123_OK;
+    bool ok = mpg123_open_feed(handle) == MPG123_OK && mpg123_feed(handle, input.bytes.data(), input.size) == MPG123_OK;
     while (ok) {
         off_t frame_number = 0;
         unsigned char* audio = nullptr;

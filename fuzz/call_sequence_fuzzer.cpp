@@ -85,13 +85,13 @@ void plain_queries(Harness& h, uint8_t which) {
     const int32_t source_failure = h.hostile.hostile() ? ZAU_ERR_FAILURE : 0;
     if (which & 1) {
         double seconds = 0;
-        ZAU_FUZZ_REQUIRE_CODE(zauGetTimeAudioPosition(stream, &seconds), 0, ZAU_ERR_NOT_OFFERED,
-                              ZAU_ERR_UNSUPPORTED_STREAM, ZAU_ERR_SOURCE_QUERY_FAILED, ZAU_ERR_FAILURE);
+        ZAU_FUZZ_REQUIRE_CODE(zauGetTimeAudioPosition(stream, &seconds), 0, ZAU_ERR_NOT_OFFERED, ZAU_ERR_UNSUPPORTED_STREAM,
+                              ZAU_ERR_SOURCE_QUERY_FAILED, ZAU_ERR_FAILURE);
     }
     if (which & 2) {
         double seconds = 0;
-        ZAU_FUZZ_REQUIRE_CODE(zauGetTimeAudioPositionEdit(stream, &seconds), 0, ZAU_ERR_NOT_OFFERED,
-                              ZAU_ERR_UNSUPPORTED_STREAM, ZAU_ERR_SOURCE_QUERY_FAILED, ZAU_ERR_FAILURE);
+        ZAU_FUZZ_REQUIRE_CODE(zauGetTimeAudioPositionEdit(stream, &seconds), 0, ZAU_ERR_NOT_OFFERED, ZAU_ERR_UNSUPPORTED_STREAM,
+                              ZAU_ERR_SOURCE_QUERY_FAILED, ZAU_ERR_FAILURE);
     }
     if (which & 4) {
         int32_t id = 0;
@@ -163,8 +163,7 @@ int32_t ZAU_CALL on_report(UserCallbackRecord* record) {
     auto* harness = reinterpret_cast<Harness*>(record->user_data);
     ZAU_FUZZ_REQUIRE(harness != nullptr && record->user_callback == on_report, "callback record");
     ZAU_FUZZ_REQUIRE(!harness->in_callback, "callback re-entered");
-    ZAU_FUZZ_REQUIRE(record->kind == ZAU_REPORT_READ || record->kind == ZAU_REPORT_HEADER ||
-                         record->kind == ZAU_REPORT_DECODED,
+    ZAU_FUZZ_REQUIRE(record->kind == ZAU_REPORT_READ || record->kind == ZAU_REPORT_HEADER || record->kind == ZAU_REPORT_DECODED,
                      "report kind");
     harness->in_callback = true;
     ++harness->reports;
@@ -330,23 +329,23 @@ void position_queries(Harness& h, uint8_t which) {
     double seconds = 0;
     const bool null_arguments = which & 1;
     ZAU_FUZZ_REQUIRE_CODE(zauGetRateAudioPosition(h.stream, null_arguments ? nullptr : &rate),
-                          null_arguments ? ZAU_ERR_INVALID_ARGUMENT : 0, ZAU_ERR_NOT_OFFERED,
-                          ZAU_ERR_UNSUPPORTED_STREAM, ZAU_ERR_SOURCE_QUERY_FAILED, ZAU_ERR_FAILURE);
-    ZAU_FUZZ_REQUIRE_CODE(zauGetAbsAudioPosition(h.stream, null_arguments ? nullptr : &absolute),
-                          null_arguments ? ZAU_ERR_INVALID_ARGUMENT : 0, ZAU_ERR_UNSUPPORTED_STREAM,
+                          null_arguments ? ZAU_ERR_INVALID_ARGUMENT : 0, ZAU_ERR_NOT_OFFERED, ZAU_ERR_UNSUPPORTED_STREAM,
                           ZAU_ERR_SOURCE_QUERY_FAILED, ZAU_ERR_FAILURE);
+    ZAU_FUZZ_REQUIRE_CODE(zauGetAbsAudioPosition(h.stream, null_arguments ? nullptr : &absolute),
+                          null_arguments ? ZAU_ERR_INVALID_ARGUMENT : 0, ZAU_ERR_UNSUPPORTED_STREAM, ZAU_ERR_SOURCE_QUERY_FAILED,
+                          ZAU_ERR_FAILURE);
     ZAU_FUZZ_REQUIRE_CODE(zauGetTimeAudioPosition(h.stream, null_arguments ? nullptr : &seconds),
-                          null_arguments ? ZAU_ERR_INVALID_ARGUMENT : 0, ZAU_ERR_NOT_OFFERED,
-                          ZAU_ERR_UNSUPPORTED_STREAM, ZAU_ERR_SOURCE_QUERY_FAILED, ZAU_ERR_FAILURE);
+                          null_arguments ? ZAU_ERR_INVALID_ARGUMENT : 0, ZAU_ERR_NOT_OFFERED, ZAU_ERR_UNSUPPORTED_STREAM,
+                          ZAU_ERR_SOURCE_QUERY_FAILED, ZAU_ERR_FAILURE);
     ZAU_FUZZ_REQUIRE_CODE(zauGetTimeAudioPositionEdit(h.stream, null_arguments ? nullptr : &seconds),
-                          null_arguments ? ZAU_ERR_INVALID_ARGUMENT : 0, ZAU_ERR_NOT_OFFERED,
-                          ZAU_ERR_UNSUPPORTED_STREAM, ZAU_ERR_SOURCE_QUERY_FAILED, ZAU_ERR_FAILURE);
+                          null_arguments ? ZAU_ERR_INVALID_ARGUMENT : 0, ZAU_ERR_NOT_OFFERED, ZAU_ERR_UNSUPPORTED_STREAM,
+                          ZAU_ERR_SOURCE_QUERY_FAILED, ZAU_ERR_FAILURE);
 }
 
 void select_stream(Harness& h, uint8_t choice) {
     static const int32_t kIds[8] = {0x1C0, 0x1BD, 0x1DF, 0x1C1, 0x1BF, 0x1E0, 0, -1};
-    ZAU_FUZZ_REQUIRE_CODE(zauSetActiveAudioLayer(h.stream, kIds[choice & 7]), 0, ZAU_ERR_INVALID_ARGUMENT,
-                          ZAU_ERR_NO_DATA_YET, ZAU_ERR_FAILURE);
+    ZAU_FUZZ_REQUIRE_CODE(zauSetActiveAudioLayer(h.stream, kIds[choice & 7]), 0, ZAU_ERR_INVALID_ARGUMENT, ZAU_ERR_NO_DATA_YET,
+                          ZAU_ERR_FAILURE);
 }
 
 void set_callback(Harness& h, uint8_t choice) {
@@ -372,8 +371,10 @@ void init_conversion(Harness& h, FuzzInput& program) {
 // Converts the stream's frame, or a host record whose counts the host may have changed.
 void convert(Harness& h, uint8_t choice) {
     AudioFrame* frame = nullptr;
-    if (choice & 1) frame = h.host_frames[(choice >> 1) % kHostFrames];
-    else if (choice & 2) frame = h.stream_frame;
+    if (choice & 1)
+        frame = h.host_frames[(choice >> 1) % kHostFrames];
+    else if (choice & 2)
+        frame = h.stream_frame;
     const int32_t result = zauConvertAudioFrame(h.stream, frame);
     if (!frame) {
         ZAU_FUZZ_REQUIRE_CODE(result, ZAU_ERR_INVALID_ARGUMENT);
@@ -384,8 +385,7 @@ void convert(Harness& h, uint8_t choice) {
     ZAU_FUZZ_REQUIRE_CODE(result, 0, ZAU_ERR_NO_DATA_YET, ZAU_ERR_INVALID_ARGUMENT);
     if (result == 0 && frame == h.stream_frame) {
         ZAU_FUZZ_REQUIRE(frame->sample_count >= 0, "negative sample count after conversion");
-        ZAU_FUZZ_REQUIRE(int64_t{frame->nch} * frame->sample_count <= kBufferValues,
-                         "converted samples beyond the frame buffer");
+        ZAU_FUZZ_REQUIRE(int64_t{frame->nch} * frame->sample_count <= kBufferValues, "converted samples beyond the frame buffer");
     }
 }
 
@@ -413,8 +413,7 @@ void copy_frames(Harness& h, uint8_t choice) {
     ZAU_FUZZ_REQUIRE_CODE(result, source ? 0 : ZAU_ERR_INVALID_ARGUMENT);
     ZAU_FUZZ_REQUIRE(destination->pcm == own_buffer, "the copy took the source's buffer");
     if (!source) return;
-    ZAU_FUZZ_REQUIRE(destination->sample_count == source->sample_count && destination->nch == source->nch,
-                     "copied counts");
+    ZAU_FUZZ_REQUIRE(destination->sample_count == source->sample_count && destination->nch == source->nch, "copied counts");
     const int64_t bytes = int64_t{source->nch} * source->sample_count * 2;
     if (bytes > 0 && bytes <= ZAU_FRAME_BUFFER_BYTES) {
         ZAU_FUZZ_REQUIRE(std::memcmp(destination->pcm, source->pcm, static_cast<size_t>(bytes)) == 0, "copied samples");
@@ -488,12 +487,11 @@ void scribbling_changes_nothing(Harness& h) {
     for (size_t calls = 0; calls < h.size + 64; ++calls) {
         AudioFrame* frames[2] = {};
         const int32_t result = zauGetNextAudioFrame(streams[0], &frames[0]);
-        ZAU_FUZZ_REQUIRE(zauGetNextAudioFrame(streams[1], &frames[1]) == result,
-                         "retrieval result changed by the callback");
+        ZAU_FUZZ_REQUIRE(zauGetNextAudioFrame(streams[1], &frames[1]) == result, "retrieval result changed by the callback");
         if (result != 0) break;
         const int64_t bytes = int64_t{frames[0]->nch} * frames[0]->sample_count * 2;
-        ZAU_FUZZ_REQUIRE(frames[1]->nch == frames[0]->nch && frames[1]->sample_count == frames[0]->sample_count &&
-                             bytes >= 0 && bytes <= ZAU_FRAME_BUFFER_BYTES &&
+        ZAU_FUZZ_REQUIRE(frames[1]->nch == frames[0]->nch && frames[1]->sample_count == frames[0]->sample_count && bytes >= 0 &&
+                             bytes <= ZAU_FRAME_BUFFER_BYTES &&
                              std::memcmp(frames[0]->pcm, frames[1]->pcm, static_cast<size_t>(bytes)) == 0,
                          "frame changed by the callback's writes");
     }
@@ -541,8 +539,7 @@ void information(Harness& h, uint8_t choice) {
     list.capacity = (choice >> 2) % 5;
     list.entries = list.capacity ? entries : nullptr;
     ZAU_FUZZ_REQUIRE_CODE(zauTestAudioStream(h.stream, (choice & 0x20) ? nullptr : &list),
-                          (choice & 0x20) ? ZAU_ERR_INVALID_ARGUMENT : 0, ZAU_STREAM_LIST_ALTERNATE_OK,
-                          ZAU_ERR_FAILURE);
+                          (choice & 0x20) ? ZAU_ERR_INVALID_ARGUMENT : 0, ZAU_STREAM_LIST_ALTERNATE_OK, ZAU_ERR_FAILURE);
     int32_t id = 0;
     ZAU_FUZZ_REQUIRE_CODE(zauGetActiveAudioLayer(h.stream, (choice & 0x40) ? nullptr : &id),
                           (choice & 0x40) ? ZAU_ERR_INVALID_ARGUMENT : 0, ZAU_ERR_FAILURE);

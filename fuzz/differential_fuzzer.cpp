@@ -27,8 +27,8 @@ void describe(const zau_test::StreamDescription& description, const zau_test::De
                  "zauam6: %d frames, %d channels, %zu values, end %d; libmpg123: %d channels, %zu values\n"
                  "difference: rms %.3f, max %d over %zu values\n",
                  zau::layer_number(h.layer), h.mpeg1() ? "MPEG-1" : "LSF", zau_test::frame_sampling_rate(h), h.mode,
-                 h.crc() ? 1 : 0, description.frames.size(), zau_test::violation_name(description.violation), c.frames, c.channels,
-                 c.ours.size(), c.end_code, c.theirs.channels, c.theirs.pcm.size(), c.difference.rms,
+                 h.crc() ? 1 : 0, description.frames.size(), zau_test::violation_name(description.violation), c.frames,
+                 c.channels, c.ours.size(), c.end_code, c.theirs.channels, c.theirs.pcm.size(), c.difference.rms,
                  c.difference.max_abs, c.difference.compared);
 }
 
@@ -45,9 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ZAU_FUZZ_REQUIRE(c.end_code == ZAU_ERR_END_OF_DATA, "this library's walk did not end with -20");
     ZAU_FUZZ_REQUIRE(static_cast<size_t>(c.frames) <= description.frames.size(), "more frames than written");
     if (description.violation != zau_test::Violation::kNone) return 0;
-    const bool agree = c.frames == static_cast<int32_t>(description.frames.size()) &&
-                       c.channels == c.theirs.channels && c.ours.size() == c.theirs.pcm.size() &&
-                       c.difference.rms <= zau_test::kAgreementRms;
+    const bool agree = c.frames == static_cast<int32_t>(description.frames.size()) && c.channels == c.theirs.channels &&
+                       c.ours.size() == c.theirs.pcm.size() && c.difference.rms <= zau_test::kAgreementRms;
     if (!agree) describe(description, c);
     ZAU_FUZZ_REQUIRE(agree, "a legal stream that this library and libmpg123 decode differently");
     return 0;

@@ -281,31 +281,33 @@ private:
     }
 
     static int32_t ZAU_CALL get_abs_position(AudioSource* source, intptr_t handle, int32_t offset, AbsPosition* out) {
-        return answer(source, kGetAbs, [&](AudioSource* in) { return in->get_abs_position(in, handle, offset, out); },
-                      filled_with_ones(out));
+        return answer(
+            source, kGetAbs, [&](AudioSource* in) { return in->get_abs_position(in, handle, offset, out); },
+            filled_with_ones(out));
     }
 
     static int32_t ZAU_CALL get_rate_position(AudioSource* source, intptr_t handle, int32_t offset, RatePosition* out) {
-        return answer(source, kGetRate, [&](AudioSource* in) { return in->get_rate_position(in, handle, offset, out); },
-                      filled_with_ones(out));
+        return answer(
+            source, kGetRate, [&](AudioSource* in) { return in->get_rate_position(in, handle, offset, out); },
+            filled_with_ones(out));
     }
 
     static double odd_seconds(uint8_t variant) {
-        static const double kSeconds[4] = {std::numeric_limits<double>::quiet_NaN(),
-                                           std::numeric_limits<double>::infinity(), -1e300, 1e300};
+        static const double kSeconds[4] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                                           -1e300, 1e300};
         return kSeconds[variant & 3];
     }
 
     static int32_t ZAU_CALL get_time_position(AudioSource* source, intptr_t handle, int32_t offset, double* seconds) {
-        return answer(source, kGetTime, [&](AudioSource* in) { return in->get_time_position(in, handle, offset, seconds); },
-                      [&](uint8_t variant, int32_t result) {
-                          *seconds = odd_seconds(variant);
-                          return result;
-                      });
+        return answer(
+            source, kGetTime, [&](AudioSource* in) { return in->get_time_position(in, handle, offset, seconds); },
+            [&](uint8_t variant, int32_t result) {
+                *seconds = odd_seconds(variant);
+                return result;
+            });
     }
 
-    static int32_t ZAU_CALL get_edit_time_position(AudioSource* source, intptr_t handle, int32_t* offset,
-                                                   double* seconds) {
+    static int32_t ZAU_CALL get_edit_time_position(AudioSource* source, intptr_t handle, int32_t* offset, double* seconds) {
         return answer(
             source, kGetEditTime, [&](AudioSource* in) { return in->get_edit_time_position(in, handle, offset, seconds); },
             [&](uint8_t variant, int32_t result) {
@@ -334,8 +336,7 @@ private:
     }
 
     static int32_t odd_value(uint8_t variant) {
-        static const int32_t kValues[4] = {-1, std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min(),
-                                           0x1E0};
+        static const int32_t kValues[4] = {-1, std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min(), 0x1E0};
         return kValues[variant & 3];
     }
 
@@ -348,21 +349,22 @@ private:
     }
 
     static int32_t ZAU_CALL get_property(AudioSource* source, intptr_t handle, int32_t property, int32_t* value) {
-        return answer(source, kGetProperty,
-                      [&](AudioSource* in) { return in->get_property(in, handle, property, value); },
-                      odd_value_written(value));
+        return answer(
+            source, kGetProperty, [&](AudioSource* in) { return in->get_property(in, handle, property, value); },
+            odd_value_written(value));
     }
 
     // An odd answer rewrites the value, as the interface lets the source do.
     static int32_t ZAU_CALL set_property(AudioSource* source, intptr_t handle, int32_t property, int32_t* value) {
-        return answer(source, kSetProperty,
-                      [&](AudioSource* in) { return in->set_property(in, handle, property, value); },
-                      odd_value_written(value));
+        return answer(
+            source, kSetProperty, [&](AudioSource* in) { return in->set_property(in, handle, property, value); },
+            odd_value_written(value));
     }
 
     static int32_t ZAU_CALL connect(AudioSource* source, intptr_t* handle, int32_t operation) {
-        return answer(source, kConnect, [&](AudioSource* in) { return in->connect(in, handle, operation); },
-                      [](uint8_t, int32_t result) { return result; });
+        return answer(
+            source, kConnect, [&](AudioSource* in) { return in->connect(in, handle, operation); },
+            [](uint8_t, int32_t result) { return result; });
     }
 
     uint8_t behaviour_[kSlotCount] = {};

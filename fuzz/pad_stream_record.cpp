@@ -39,8 +39,7 @@ std::string code_of(const std::string& line) {
 // Pads the data members of the record's struct in its header (those that end a line at the
 // struct's own brace depth; member functions and their bodies are left alone). Returns the
 // number of padding members, 0 when the struct is not found.
-int pad_record(const Record& record, const std::string& source, const std::string& padded, int* pads,
-               std::ostringstream& list) {
+int pad_record(const Record& record, const std::string& source, const std::string& padded, int* pads, std::ostringstream& list) {
     std::ifstream in(source);
     if (!in) {
         std::cerr << "cannot read " << source << "\n";

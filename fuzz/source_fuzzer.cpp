@@ -72,8 +72,7 @@ void describe(ZauSource* source, bool scan) {
     }
     ZauSourceInfoFrame frame;
     const int32_t frame_result = zausource_info_frame(source, &frame);
-    ZAU_FUZZ_REQUIRE(frame_result == 0 || frame_result == ZAU_ERR_NOT_OFFERED || frame_result == ZAU_ERR_FAILURE,
-                     "info frame");
+    ZAU_FUZZ_REQUIRE(frame_result == 0 || frame_result == ZAU_ERR_NOT_OFFERED || frame_result == ZAU_ERR_FAILURE, "info frame");
     if (frame_result == 0) {
         ZAU_FUZZ_REQUIRE(frame.kind >= ZAUSOURCE_INFO_NONE && frame.kind <= ZAUSOURCE_INFO_VBRI, "info frame kind");
         ZAU_FUZZ_REQUIRE(std::memchr(frame.encoder, 0, sizeof frame.encoder) != nullptr, "info frame encoder");
@@ -129,10 +128,10 @@ void decode_to_end(AudioStream* stream, size_t size, uint8_t pattern) {
 
 // What the first byte of the input asks for.
 struct Choices {
-    bool memory;        // the memory source instead of the file source
-    bool scan;          // build the frame index before decoding
-    uint8_t pattern;    // retrieval variants, two bits per call
-    double seconds;     // where the second walk starts
+    bool memory;      // the memory source instead of the file source
+    bool scan;        // build the frame index before decoding
+    uint8_t pattern;  // retrieval variants, two bits per call
+    double seconds;   // where the second walk starts
 };
 
 Choices choices_of(zau_fuzz::FuzzInput& input) {
@@ -154,14 +153,12 @@ void decode(ZauSource* source, size_t size, const Choices& choices) {
     decode_to_end(stream, size, choices.pattern);
     const int32_t moved = zauSetTimeAudioPosition(stream, choices.seconds);
     ZAU_FUZZ_REQUIRE(moved == 0 || moved == ZAU_ERR_NOT_OFFERED || moved == ZAU_ERR_INVALID_ARGUMENT ||
-                         moved == ZAU_ERR_UNSUPPORTED_STREAM || moved == ZAU_ERR_SOURCE_MOVE_REFUSED ||
-                         moved == ZAU_ERR_FAILURE,
+                         moved == ZAU_ERR_UNSUPPORTED_STREAM || moved == ZAU_ERR_SOURCE_MOVE_REFUSED || moved == ZAU_ERR_FAILURE,
                      "time position");
     double seconds = 0;
     const int32_t timed = zauGetTimeAudioPosition(stream, &seconds);
     ZAU_FUZZ_REQUIRE(timed == 0 || timed == ZAU_ERR_NOT_OFFERED || timed == ZAU_ERR_INVALID_ARGUMENT ||
-                         timed == ZAU_ERR_UNSUPPORTED_STREAM || timed == ZAU_ERR_SOURCE_QUERY_FAILED ||
-                         timed == ZAU_ERR_FAILURE,
+                         timed == ZAU_ERR_UNSUPPORTED_STREAM || timed == ZAU_ERR_SOURCE_QUERY_FAILED || timed == ZAU_ERR_FAILURE,
                      "time query");
     decode_to_end(stream, size, static_cast<uint8_t>(choices.pattern >> 2));
     zau_fuzz::unguard_stream_record(stream);

@@ -84,8 +84,7 @@ uint32_t walk(const uint8_t* bytes, size_t size, int32_t chunk, Retrieval retrie
             zau_fuzz::guard_aligned_block(frame->pcm);
         }
         ZAU_FUZZ_REQUIRE(frame == own_frame, "frame address moved");
-        digest = (digest * 31u + static_cast<uint32_t>(frame->nch * 65536 + frame->sample_count)) * 31u +
-                 touch_frame(frame, raw);
+        digest = (digest * 31u + static_cast<uint32_t>(frame->nch * 65536 + frame->sample_count)) * 31u + touch_frame(frame, raw);
     }
     ZAU_FUZZ_REQUIRE(calls < max_calls, "the walk did not reach the end of the data");
     ZAU_FUZZ_REQUIRE(result == ZAU_ERR_END_OF_DATA || result == ZAU_ERR_UNSUPPORTED_STREAM,

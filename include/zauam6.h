@@ -31,17 +31,17 @@ extern "C" {
 /* Result codes. */
 enum {
     ZAU_OK = 0,
-    ZAU_ERR_FAILURE = -1,            /* inner result outside the function's set, or a fault */
-    ZAU_ERR_NO_MEMORY = -2,          /* memory exhausted */
-    ZAU_ERR_NOT_OFFERED = -3,        /* the source's optional slot is empty */
-    ZAU_ERR_SOURCE = -6,             /* a source failure passed on at creation */
-    ZAU_ERR_INVALID_ARGUMENT = -7,   /* null handle or pointer, value out of range */
-    ZAU_ERR_NOT_SUPPORTED = -8,      /* setting not supported */
-    ZAU_ERR_UNSUPPORTED_STREAM = -14,/* MPEG-2.5, reserved version or layer, stream kind not 1 */
-    ZAU_ERR_INVALID_HANDLE = -15,    /* the handle does not address a live stream */
-    ZAU_ERR_BUSY = -16,              /* a decoding call is in progress on the stream */
-    ZAU_ERR_NO_DATA_YET = -19,       /* no stream in the source; conversion before any frame */
-    ZAU_ERR_END_OF_DATA = -20,       /* the source delivered no bytes */
+    ZAU_ERR_FAILURE = -1,             /* inner result outside the function's set, or a fault */
+    ZAU_ERR_NO_MEMORY = -2,           /* memory exhausted */
+    ZAU_ERR_NOT_OFFERED = -3,         /* the source's optional slot is empty */
+    ZAU_ERR_SOURCE = -6,              /* a source failure passed on at creation */
+    ZAU_ERR_INVALID_ARGUMENT = -7,    /* null handle or pointer, value out of range */
+    ZAU_ERR_NOT_SUPPORTED = -8,       /* setting not supported */
+    ZAU_ERR_UNSUPPORTED_STREAM = -14, /* MPEG-2.5, reserved version or layer, stream kind not 1 */
+    ZAU_ERR_INVALID_HANDLE = -15,     /* the handle does not address a live stream */
+    ZAU_ERR_BUSY = -16,               /* a decoding call is in progress on the stream */
+    ZAU_ERR_NO_DATA_YET = -19,        /* no stream in the source; conversion before any frame */
+    ZAU_ERR_END_OF_DATA = -20,        /* the source delivered no bytes */
     ZAU_ERR_SOURCE_MOVE_REFUSED = -1001,
     ZAU_ERR_SOURCE_QUERY_FAILED = -1002,
     ZAU_ERR_SOURCE_CONNECT_FAILED = -1004,
@@ -49,24 +49,13 @@ enum {
 };
 
 /* Stream ids: 0x1C0..0x1DF (MPEG audio streams 0..31) and 0x1BD (private stream 1). */
-enum {
-    ZAU_STREAM_ID_FIRST_AUDIO = 0x1C0,
-    ZAU_STREAM_ID_LAST_AUDIO = 0x1DF,
-    ZAU_STREAM_ID_PRIVATE_1 = 0x1BD
-};
+enum { ZAU_STREAM_ID_FIRST_AUDIO = 0x1C0, ZAU_STREAM_ID_LAST_AUDIO = 0x1DF, ZAU_STREAM_ID_PRIVATE_1 = 0x1BD };
 
 /* Source properties. */
-enum {
-    ZAU_PROPERTY_ACTIVE_STREAM = 9,
-    ZAU_PROPERTY_BITRATE = 12
-};
+enum { ZAU_PROPERTY_ACTIVE_STREAM = 9, ZAU_PROPERTY_BITRATE = 12 };
 
 /* Stream-list kind and entry type. */
-enum {
-    ZAU_STREAM_KIND_NONE = 0,
-    ZAU_STREAM_KIND_MPEG_AUDIO = 1,
-    ZAU_STREAM_TYPE_AUDIO = 2
-};
+enum { ZAU_STREAM_KIND_NONE = 0, ZAU_STREAM_KIND_MPEG_AUDIO = 1, ZAU_STREAM_TYPE_AUDIO = 2 };
 
 /* Connect slot operations. */
 enum { ZAU_CONNECT = 1, ZAU_DISCONNECT = 2 };
@@ -86,18 +75,22 @@ typedef struct LayerIIData LayerIIData;
 typedef struct SideInfo SideInfo;
 
 /* Opaque positions; their meaning is the source's. */
-typedef struct RatePosition { uint8_t bytes[8]; } RatePosition;
-typedef struct AbsPosition { uint8_t bytes[12]; } AbsPosition;
+typedef struct RatePosition {
+    uint8_t bytes[8];
+} RatePosition;
+typedef struct AbsPosition {
+    uint8_t bytes[12];
+} AbsPosition;
 
 typedef struct AudioFrame {
     int32_t nch;           /* channels, 1 or 2 */
     int32_t bitrate;       /* bit/s */
     int32_t sampling_rate; /* Hz of the samples in pcm; the target rate after conversion */
     int32_t reserved;
-    double time;           /* presentation time, seconds */
+    double time; /* presentation time, seconds */
     RatePosition rate_position;
-    int32_t sample_count;  /* samples per channel; bytes in raw mode */
-    int16_t *pcm;          /* 61440-byte buffer, channels interleaved */
+    int32_t sample_count; /* samples per channel; bytes in raw mode */
+    int16_t* pcm;         /* 61440-byte buffer, channels interleaved */
 } AudioFrame;
 
 typedef struct StreamListEntry {
@@ -111,7 +104,7 @@ typedef struct StreamList {
     int32_t kind;     /* 0 none, 1 decodable, else unsupported */
     int32_t filled;   /* entries filled */
     int32_t capacity; /* entries available, set by the caller */
-    StreamListEntry *entries;
+    StreamListEntry* entries;
 } StreamList;
 
 typedef struct FrameHistory {
@@ -121,70 +114,59 @@ typedef struct FrameHistory {
 } FrameHistory;
 
 typedef struct UserCallbackRecord UserCallbackRecord;
-typedef int32_t(ZAU_CALL *UserCallback)(UserCallbackRecord *record);
+typedef int32_t(ZAU_CALL* UserCallback)(UserCallbackRecord* record);
 
 struct UserCallbackRecord {
-    int32_t kind;                 /* 2 read, 3 header accepted, 4 frame decoded */
-    FrameHeader *header;          /* kinds 3, 4 */
-    LayerIData *layer1_data;      /* kind 4 */
-    LayerIIData *layer2_data;     /* kind 4 */
-    SideInfo *side_info;          /* kind 4 */
-    int32_t word5;                /* kind 4: 0 */
+    int32_t kind;             /* 2 read, 3 header accepted, 4 frame decoded */
+    FrameHeader* header;      /* kinds 3, 4 */
+    LayerIData* layer1_data;  /* kind 4 */
+    LayerIIData* layer2_data; /* kind 4 */
+    SideInfo* side_info;      /* kind 4 */
+    int32_t word5;            /* kind 4: 0 */
     int32_t reserved[3];
-    const uint8_t *data;          /* kind 2: first byte delivered */
-    int32_t data_length;          /* kind 2: bytes delivered */
+    const uint8_t* data; /* kind 2: first byte delivered */
+    int32_t data_length; /* kind 2: bytes delivered */
     intptr_t user_data;
     UserCallback user_callback;
 };
 
 struct InputWindow {
     uint8_t reserved0[32788];
-    uint8_t *storage;          /* 34816 bytes: 2048 history + 32768 data */
-    int32_t delivered;         /* bytes delivered by the last read */
-    int32_t history_length;    /* 2048 */
-    double chunk_time;         /* seconds attached by the source's read; -1.0 none */
+    uint8_t* storage;       /* 34816 bytes: 2048 history + 32768 data */
+    int32_t delivered;      /* bytes delivered by the last read */
+    int32_t history_length; /* 2048 */
+    double chunk_time;      /* seconds attached by the source's read; -1.0 none */
     uint8_t reserved1[8];
-    uint8_t *data_start;       /* where the source's read puts its bytes */
-    uint8_t *data_end;
-    uint8_t *read_pos;
+    uint8_t* data_start; /* where the source's read puts its bytes */
+    uint8_t* data_end;
+    uint8_t* read_pos;
     int32_t reserved2;
-    FrameHistory *history;
+    FrameHistory* history;
     intptr_t source_handle;
-    AudioSource *source;
-    UserCallbackRecord *read_notice_record;
+    AudioSource* source;
+    UserCallbackRecord* read_notice_record;
     UserCallback read_notice;
     uint8_t escape_point[64];
     int32_t reserved3;
 };
 
 /* Source slots; each takes the AudioSource address first. */
-typedef int32_t(ZAU_CALL *SourceReadFn)(AudioSource *source, intptr_t handle, InputWindow *window,
-                                        int32_t *count);
-typedef int32_t(ZAU_CALL *SourceGetStreamListFn)(AudioSource *source, StreamList *list);
-typedef int32_t(ZAU_CALL *SourceGetAbsPositionFn)(AudioSource *source, intptr_t handle,
-                                                  int32_t offset, AbsPosition *out);
-typedef int32_t(ZAU_CALL *SourceSetAbsPositionFn)(AudioSource *source, intptr_t handle,
-                                                  const AbsPosition *position);
-typedef int32_t(ZAU_CALL *SourceGetRatePositionFn)(AudioSource *source, intptr_t handle,
-                                                   int32_t offset, RatePosition *out);
-typedef int32_t(ZAU_CALL *SourceSetRatePositionFn)(AudioSource *source, intptr_t handle,
-                                                   const RatePosition *position);
-typedef int32_t(ZAU_CALL *SourceGetTimePositionFn)(AudioSource *source, intptr_t handle,
-                                                   int32_t offset, double *seconds);
-typedef int32_t(ZAU_CALL *SourceSetTimePositionFn)(AudioSource *source, intptr_t handle,
-                                                   const double *seconds);
-typedef int32_t(ZAU_CALL *SourceGetPropertyFn)(AudioSource *source, intptr_t handle,
-                                               int32_t property, int32_t *value);
-typedef int32_t(ZAU_CALL *SourceSetPropertyFn)(AudioSource *source, intptr_t handle,
-                                               int32_t property, int32_t *value);
-typedef int32_t(ZAU_CALL *SourceConnectFn)(AudioSource *source, intptr_t *handle,
-                                           int32_t operation);
-typedef int32_t(ZAU_CALL *SourceGetEditTimePositionFn)(AudioSource *source, intptr_t handle,
-                                                       int32_t *offset, double *seconds);
+typedef int32_t(ZAU_CALL* SourceReadFn)(AudioSource* source, intptr_t handle, InputWindow* window, int32_t* count);
+typedef int32_t(ZAU_CALL* SourceGetStreamListFn)(AudioSource* source, StreamList* list);
+typedef int32_t(ZAU_CALL* SourceGetAbsPositionFn)(AudioSource* source, intptr_t handle, int32_t offset, AbsPosition* out);
+typedef int32_t(ZAU_CALL* SourceSetAbsPositionFn)(AudioSource* source, intptr_t handle, const AbsPosition* position);
+typedef int32_t(ZAU_CALL* SourceGetRatePositionFn)(AudioSource* source, intptr_t handle, int32_t offset, RatePosition* out);
+typedef int32_t(ZAU_CALL* SourceSetRatePositionFn)(AudioSource* source, intptr_t handle, const RatePosition* position);
+typedef int32_t(ZAU_CALL* SourceGetTimePositionFn)(AudioSource* source, intptr_t handle, int32_t offset, double* seconds);
+typedef int32_t(ZAU_CALL* SourceSetTimePositionFn)(AudioSource* source, intptr_t handle, const double* seconds);
+typedef int32_t(ZAU_CALL* SourceGetPropertyFn)(AudioSource* source, intptr_t handle, int32_t property, int32_t* value);
+typedef int32_t(ZAU_CALL* SourceSetPropertyFn)(AudioSource* source, intptr_t handle, int32_t property, int32_t* value);
+typedef int32_t(ZAU_CALL* SourceConnectFn)(AudioSource* source, intptr_t* handle, int32_t operation);
+typedef int32_t(ZAU_CALL* SourceGetEditTimePositionFn)(AudioSource* source, intptr_t handle, int32_t* offset, double* seconds);
 
 /* The host's slot record (18 pointer-sized words; words 0, 11-13, 15, 16 are never touched). */
 struct AudioSource {
-    void *reserved0;
+    void* reserved0;
     SourceReadFn read;
     SourceGetStreamListFn get_stream_list;
     SourceGetAbsPositionFn get_abs_position;
@@ -195,12 +177,12 @@ struct AudioSource {
     SourceSetTimePositionFn set_time_position;
     SourceGetPropertyFn get_property;
     SourceSetPropertyFn set_property;
-    void *reserved11;
-    void *reserved12;
-    void *reserved13;
+    void* reserved11;
+    void* reserved12;
+    void* reserved13;
     SourceConnectFn connect;
-    void *reserved15;
-    void *reserved16;
+    void* reserved15;
+    void* reserved16;
     SourceGetEditTimePositionFn get_edit_time_position;
 };
 
@@ -239,8 +221,8 @@ typedef struct AudioStreamInfo {
 typedef struct VersionInfo {
     int32_t version_number;
     int32_t revision_number;
-    const char *build_date;
-    const char *build_tag;
+    const char* build_date;
+    const char* build_tag;
 } VersionInfo;
 
 /* Parsed frame header, handed to the user callback. */
@@ -301,54 +283,53 @@ struct SideInfo {
 };
 
 /* Stream lifecycle. */
-ZAU_API int32_t ZAU_CALL zauCreateAudioStream(AudioStream **out, AudioSource *source);
-ZAU_API int32_t ZAU_CALL zauDestroyAudioStream(AudioStream *stream);
-ZAU_API int32_t ZAU_CALL zauConnectAudioStream(AudioStream *stream);
-ZAU_API int32_t ZAU_CALL zauDisconnectAudioStream(AudioStream *stream);
-ZAU_API int32_t ZAU_CALL zauSetActiveAudioLayer(AudioStream *stream, int32_t stream_id);
+ZAU_API int32_t ZAU_CALL zauCreateAudioStream(AudioStream** out, AudioSource* source);
+ZAU_API int32_t ZAU_CALL zauDestroyAudioStream(AudioStream* stream);
+ZAU_API int32_t ZAU_CALL zauConnectAudioStream(AudioStream* stream);
+ZAU_API int32_t ZAU_CALL zauDisconnectAudioStream(AudioStream* stream);
+ZAU_API int32_t ZAU_CALL zauSetActiveAudioLayer(AudioStream* stream, int32_t stream_id);
 
 /* Frame retrieval. */
-ZAU_API int32_t ZAU_CALL zauGetNextAudioFrame(AudioStream *stream, AudioFrame **frame);
-ZAU_API int32_t ZAU_CALL zauGetNextAudioFrameEdit(AudioStream *stream, AudioFrame **frame);
-ZAU_API int32_t ZAU_CALL zauGetNextAudioFrameBin(AudioStream *stream, AudioFrame **frame);
+ZAU_API int32_t ZAU_CALL zauGetNextAudioFrame(AudioStream* stream, AudioFrame** frame);
+ZAU_API int32_t ZAU_CALL zauGetNextAudioFrameEdit(AudioStream* stream, AudioFrame** frame);
+ZAU_API int32_t ZAU_CALL zauGetNextAudioFrameBin(AudioStream* stream, AudioFrame** frame);
 
 /* Stream information. */
-ZAU_API int32_t ZAU_CALL zauGetAudioStreamInfo(AudioStream *stream, AudioStreamInfo *info);
-ZAU_API int32_t ZAU_CALL zauGetAudioStreamInfo2(AudioStream *stream, AudioStreamInfo2 *info);
-ZAU_API int32_t ZAU_CALL zauTestAudioStream(AudioStream *stream, StreamList *list);
-ZAU_API int32_t ZAU_CALL zauGetActiveAudioLayer(AudioStream *stream, int32_t *stream_id);
+ZAU_API int32_t ZAU_CALL zauGetAudioStreamInfo(AudioStream* stream, AudioStreamInfo* info);
+ZAU_API int32_t ZAU_CALL zauGetAudioStreamInfo2(AudioStream* stream, AudioStreamInfo2* info);
+ZAU_API int32_t ZAU_CALL zauTestAudioStream(AudioStream* stream, StreamList* list);
+ZAU_API int32_t ZAU_CALL zauGetActiveAudioLayer(AudioStream* stream, int32_t* stream_id);
 
 /* Positioning. */
-ZAU_API int32_t ZAU_CALL zauSetRateAudioPosition(AudioStream *stream, RatePosition position);
-ZAU_API int32_t ZAU_CALL zauSetRateAudioPositionEdit(AudioStream *stream, RatePosition position);
-ZAU_API int32_t ZAU_CALL zauGetRateAudioPosition(AudioStream *stream, RatePosition *position);
-ZAU_API int32_t ZAU_CALL zauSetTimeAudioPosition(AudioStream *stream, double seconds);
-ZAU_API int32_t ZAU_CALL zauGetTimeAudioPosition(AudioStream *stream, double *seconds);
-ZAU_API int32_t ZAU_CALL zauGetTimeAudioPositionEdit(AudioStream *stream, double *seconds);
-ZAU_API int32_t ZAU_CALL zauSetAbsAudioPosition(AudioStream *stream, AbsPosition position);
-ZAU_API int32_t ZAU_CALL zauGetAbsAudioPosition(AudioStream *stream, AbsPosition *position);
+ZAU_API int32_t ZAU_CALL zauSetRateAudioPosition(AudioStream* stream, RatePosition position);
+ZAU_API int32_t ZAU_CALL zauSetRateAudioPositionEdit(AudioStream* stream, RatePosition position);
+ZAU_API int32_t ZAU_CALL zauGetRateAudioPosition(AudioStream* stream, RatePosition* position);
+ZAU_API int32_t ZAU_CALL zauSetTimeAudioPosition(AudioStream* stream, double seconds);
+ZAU_API int32_t ZAU_CALL zauGetTimeAudioPosition(AudioStream* stream, double* seconds);
+ZAU_API int32_t ZAU_CALL zauGetTimeAudioPositionEdit(AudioStream* stream, double* seconds);
+ZAU_API int32_t ZAU_CALL zauSetAbsAudioPosition(AudioStream* stream, AbsPosition position);
+ZAU_API int32_t ZAU_CALL zauGetAbsAudioPosition(AudioStream* stream, AbsPosition* position);
 
 /* Frame records. */
-ZAU_API int32_t ZAU_CALL zauCreateAudioFrame(AudioFrame **out);
-ZAU_API int32_t ZAU_CALL zauCopyAudioFrame(const AudioFrame *source, AudioFrame *destination);
-ZAU_API int32_t ZAU_CALL zauDestroyAudioFrame(AudioFrame *frame);
+ZAU_API int32_t ZAU_CALL zauCreateAudioFrame(AudioFrame** out);
+ZAU_API int32_t ZAU_CALL zauCopyAudioFrame(const AudioFrame* source, AudioFrame* destination);
+ZAU_API int32_t ZAU_CALL zauDestroyAudioFrame(AudioFrame* frame);
 
 /* Settings, user callback, version. */
-ZAU_API int32_t ZAU_CALL zauSetAudioSP_DynRangeCompression(AudioStream *stream, int32_t value);
-ZAU_API int32_t ZAU_CALL zauGetAudioSP_DynRangeCompression(AudioStream *stream, int32_t *value);
-ZAU_API int32_t ZAU_CALL zauSetAudioSP_System(AudioStream *stream, int32_t value);
-ZAU_API int32_t ZAU_CALL zauGetAudioSP_System(AudioStream *stream, int32_t *value);
-ZAU_API int32_t ZAU_CALL zauSetAudioSP_PseudoSurround(AudioStream *stream, int32_t value);
-ZAU_API int32_t ZAU_CALL zauGetAudioSP_PseudoSurround(AudioStream *stream, int32_t *value);
-ZAU_API int32_t ZAU_CALL zauSetAudioSP_SurroundType(AudioStream *stream, int32_t value);
-ZAU_API int32_t ZAU_CALL zauGetAudioSP_SurroundType(AudioStream *stream, int32_t *value);
-ZAU_API int32_t ZAU_CALL zauSetUserAudioCallback(AudioStream *stream, UserCallback callback,
-                                                 intptr_t user_data);
-ZAU_API int32_t ZAU_CALL zauGetAudioLibraryVersion(const VersionInfo **out);
+ZAU_API int32_t ZAU_CALL zauSetAudioSP_DynRangeCompression(AudioStream* stream, int32_t value);
+ZAU_API int32_t ZAU_CALL zauGetAudioSP_DynRangeCompression(AudioStream* stream, int32_t* value);
+ZAU_API int32_t ZAU_CALL zauSetAudioSP_System(AudioStream* stream, int32_t value);
+ZAU_API int32_t ZAU_CALL zauGetAudioSP_System(AudioStream* stream, int32_t* value);
+ZAU_API int32_t ZAU_CALL zauSetAudioSP_PseudoSurround(AudioStream* stream, int32_t value);
+ZAU_API int32_t ZAU_CALL zauGetAudioSP_PseudoSurround(AudioStream* stream, int32_t* value);
+ZAU_API int32_t ZAU_CALL zauSetAudioSP_SurroundType(AudioStream* stream, int32_t value);
+ZAU_API int32_t ZAU_CALL zauGetAudioSP_SurroundType(AudioStream* stream, int32_t* value);
+ZAU_API int32_t ZAU_CALL zauSetUserAudioCallback(AudioStream* stream, UserCallback callback, intptr_t user_data);
+ZAU_API int32_t ZAU_CALL zauGetAudioLibraryVersion(const VersionInfo** out);
 
 /* Sample-rate conversion. */
-ZAU_API int32_t ZAU_CALL zauInitAudioFrameConversion(AudioStream *stream, int32_t target_rate);
-ZAU_API int32_t ZAU_CALL zauConvertAudioFrame(AudioStream *stream, AudioFrame *frame);
+ZAU_API int32_t ZAU_CALL zauInitAudioFrameConversion(AudioStream* stream, int32_t target_rate);
+ZAU_API int32_t ZAU_CALL zauConvertAudioFrame(AudioStream* stream, AudioFrame* frame);
 
 #ifdef __cplusplus
 }

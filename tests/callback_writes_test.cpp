@@ -170,8 +170,7 @@ int32_t ZAU_CALL scribble(UserCallbackRecord* record) {
     }
     if (record->kind == ZAU_REPORT_HEADER) {
         ++self.header_reports;
-        if (record->header->frames_decoded != self.header_reports || (record->header->fixed_header >> 21) != 0x7FF)
-            ++self.faults;
+        if (record->header->frames_decoded != self.header_reports || (record->header->fixed_header >> 21) != 0x7FF) ++self.faults;
     } else if (record->kind == ZAU_REPORT_DECODED) {
         ++self.decoded_reports;
         if (!record->layer1_data || !record->layer2_data || !record->side_info || record->word5 != 0) ++self.faults;
@@ -293,9 +292,9 @@ TEST_P(CallbackWrites, FrameWritesDuringTheHeaderReportChangeNothing) {
 INSTANTIATE_TEST_SUITE_P(Streams, CallbackWrites,
                          ::testing::Values(StreamCase{"layer2/joint_48k_128.mp2", false},
                                            StreamCase{"layer2/lsf_joint_24k_64.mp2", false},
-                                           StreamCase{"layer2/dual_44k_96_crc.mp2", false},
-                                           StreamCase{"sources/vbr.mp3", false}, StreamCase{"l1-fl2.bit", true},
-                                           StreamCase{"l3-si_block.bit", true}, StreamCase{"M2L3_compl24.bit", true}),
+                                           StreamCase{"layer2/dual_44k_96_crc.mp2", false}, StreamCase{"sources/vbr.mp3", false},
+                                           StreamCase{"l1-fl2.bit", true}, StreamCase{"l3-si_block.bit", true},
+                                           StreamCase{"M2L3_compl24.bit", true}),
                          [](const ::testing::TestParamInfo<StreamCase>& info) { return test_name_of(info.param.name); });
 
 }  // namespace

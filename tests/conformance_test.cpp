@@ -82,12 +82,11 @@ TEST_P(Conformance, MatchesReference) {
 
     const auto reference = pcm_from_bytes(read_file(dir + "/conformance/" + e.stream + ".pcm"));
     const size_t skip = std::min(e.skip_values, decoded.pcm.size());
-    const Difference d = compare_pcm(decoded.pcm.data() + skip, decoded.pcm.size() - skip, reference.data(),
-                                     reference.size());
+    const Difference d = compare_pcm(decoded.pcm.data() + skip, decoded.pcm.size() - skip, reference.data(), reference.size());
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(checksum(decoded.pcm)));
-    std::printf("%-22s frames %5d  values %8zu  rms %8.3f  max %6d  checksum %s%s\n", e.stream.c_str(),
-                decoded.frames, d.compared, d.rms, d.max_abs, hex, e.gating ? "" : "  (not gating)");
+    std::printf("%-22s frames %5d  values %8zu  rms %8.3f  max %6d  checksum %s%s\n", e.stream.c_str(), decoded.frames,
+                d.compared, d.rms, d.max_abs, hex, e.gating ? "" : "  (not gating)");
     RecordProperty("rms", std::to_string(d.rms));
     RecordProperty("max", std::to_string(d.max_abs));
     RecordProperty("checksum", hex);

@@ -152,8 +152,8 @@ TEST(Conversion, AConvertedFrameConvertsAgain) {
         EXPECT_EQ(frame->sampling_rate, c.target);
         const std::vector<int16_t> expected = interpolated(once, 2, 48000.0f / static_cast<float>(c.target));
         EXPECT_EQ(frame->sample_count * 2, static_cast<int32_t>(expected.size())) << c.target;
-        const Difference d = compare_pcm(frame->pcm, static_cast<size_t>(frame->sample_count) * 2, expected.data(),
-                                         expected.size());
+        const Difference d =
+            compare_pcm(frame->pcm, static_cast<size_t>(frame->sample_count) * 2, expected.data(), expected.size());
         EXPECT_LE(d.max_abs, c.max_difference) << c.target;
         EXPECT_EQ(d.compared, expected.size()) << c.target;
     }
@@ -177,8 +177,12 @@ TEST(Conversion, TargetRateMustLieBetween1And48000) {
     const struct {
         int32_t target;
         int32_t expected;
-    } cases[] = {{0, ZAU_ERR_INVALID_ARGUMENT}, {-44100, ZAU_ERR_INVALID_ARGUMENT}, {48001, ZAU_ERR_INVALID_ARGUMENT},
-                 {1, 0}, {48000, 0}, {22050, 0}};
+    } cases[] = {{0, ZAU_ERR_INVALID_ARGUMENT},
+                 {-44100, ZAU_ERR_INVALID_ARGUMENT},
+                 {48001, ZAU_ERR_INVALID_ARGUMENT},
+                 {1, 0},
+                 {48000, 0},
+                 {22050, 0}};
     for (const auto& c : cases) EXPECT_EQ(zauInitAudioFrameConversion(run.stream(), c.target), c.expected) << c.target;
 }
 

@@ -79,7 +79,8 @@ TEST(Exports, SharedLibraryExportsExactlyTheInterface) {
         if (symbol == kSymbolVersion) continue;
         const size_t at = symbol.find('@');
         EXPECT_EQ(kInterface.count(symbol.substr(0, at)), 1u) << "exported beyond the interface: " << symbol;
-        EXPECT_EQ(at == std::string::npos ? "" : symbol.substr(at), suffix) << "not of version " << kSymbolVersion << ": " << symbol;
+        EXPECT_EQ(at == std::string::npos ? "" : symbol.substr(at), suffix)
+            << "not of version " << kSymbolVersion << ": " << symbol;
     }
 }
 

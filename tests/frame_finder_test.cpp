@@ -68,9 +68,9 @@ TEST(FrameFinder, FrameLengthsAndMainDataOffsets) {
         int32_t length;
         int32_t data_offset;
     };
-    FrameSpec layer1_padded{3, 3, 1, 14, 2, 1, 0};  // 448 kbit/s at 32 kHz with padding
-    FrameSpec layer3_crc{3, 1, 0, 9, 0, 0, 0};      // stereo, CRC, 128 kbit/s at 44.1 kHz
-    FrameSpec layer3_lsf_mono{2, 1, 1, 8, 0, 0, 3}; // 64 kbit/s at 22.05 kHz
+    FrameSpec layer1_padded{3, 3, 1, 14, 2, 1, 0};   // 448 kbit/s at 32 kHz with padding
+    FrameSpec layer3_crc{3, 1, 0, 9, 0, 0, 0};       // stereo, CRC, 128 kbit/s at 44.1 kHz
+    FrameSpec layer3_lsf_mono{2, 1, 1, 8, 0, 0, 3};  // 64 kbit/s at 22.05 kHz
     FrameSpec layer2_crc{3, 2, 0, 8, 0, 0, 0};
     const Case cases[] = {{layer1_padded, 676, 4}, {layer3_crc, 417, 38}, {layer3_lsf_mono, 208, 13}, {layer2_crc, 417, 6}};
     for (const Case& c : cases) {

@@ -13,16 +13,32 @@ TEST(FrameHeader, BitRatesOfEveryRow) {
         int32_t version_id, layer, bitrate_index, bitrate;
     };
     const Case cases[] = {
-        {kMpeg1, kLayerI, 1, 32000},    {kMpeg1, kLayerI, 9, 288000},   {kMpeg1, kLayerI, 14, 448000},
-        {kMpeg1, kLayerII, 1, 32000},   {kMpeg1, kLayerII, 9, 160000},  {kMpeg1, kLayerII, 14, 384000},
-        {kMpeg1, kLayerIII, 1, 32000},  {kMpeg1, kLayerIII, 9, 128000}, {kMpeg1, kLayerIII, 14, 320000},
-        {kMpeg2, kLayerI, 1, 32000},    {kMpeg2, kLayerI, 9, 144000},   {kMpeg2, kLayerI, 14, 256000},
-        {kMpeg2, kLayerII, 1, 8000},    {kMpeg2, kLayerII, 9, 80000},   {kMpeg2, kLayerIII, 14, 160000},
-        {kMpeg25, kLayerIII, 1, 8000},  {kMpeg25, kLayerI, 14, 256000},
+        {kMpeg1, kLayerI, 1, 32000},
+        {kMpeg1, kLayerI, 9, 288000},
+        {kMpeg1, kLayerI, 14, 448000},
+        {kMpeg1, kLayerII, 1, 32000},
+        {kMpeg1, kLayerII, 9, 160000},
+        {kMpeg1, kLayerII, 14, 384000},
+        {kMpeg1, kLayerIII, 1, 32000},
+        {kMpeg1, kLayerIII, 9, 128000},
+        {kMpeg1, kLayerIII, 14, 320000},
+        {kMpeg2, kLayerI, 1, 32000},
+        {kMpeg2, kLayerI, 9, 144000},
+        {kMpeg2, kLayerI, 14, 256000},
+        {kMpeg2, kLayerII, 1, 8000},
+        {kMpeg2, kLayerII, 9, 80000},
+        {kMpeg2, kLayerIII, 14, 160000},
+        {kMpeg25, kLayerIII, 1, 8000},
+        {kMpeg25, kLayerI, 14, 256000},
         // Free format, the forbidden index, the reserved layer and version, codes out of range.
-        {kMpeg1, kLayerII, 0, 0},       {kMpeg1, kLayerII, 15, 0},      {kMpeg1, kLayerReserved, 5, 0},
-        {kVersionReserved, kLayerII, 5, 0}, {4, kLayerII, 5, 0},        {kMpeg1, 4, 5, 0},
-        {kMpeg1, kLayerII, 16, 0},      {-1, kLayerII, 5, 0},
+        {kMpeg1, kLayerII, 0, 0},
+        {kMpeg1, kLayerII, 15, 0},
+        {kMpeg1, kLayerReserved, 5, 0},
+        {kVersionReserved, kLayerII, 5, 0},
+        {4, kLayerII, 5, 0},
+        {kMpeg1, 4, 5, 0},
+        {kMpeg1, kLayerII, 16, 0},
+        {-1, kLayerII, 5, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(header_bitrate(c.version_id, c.layer, c.bitrate_index), c.bitrate)
@@ -48,12 +64,9 @@ TEST(FrameHeader, FrameAndSideInformationLengths) {
         int32_t frame_length, side_info_length, samples;
     };
     const Case cases[] = {
-        {kLayerI, true, 448000, 32000, 1, 2, 676, 0, 384},
-        {kLayerII, true, 128000, 44100, 0, 2, 417, 0, 1152},
-        {kLayerII, false, 64000, 16000, 1, 1, 577, 0, 1152},
-        {kLayerIII, true, 128000, 44100, 1, 2, 418, 32, 1152},
-        {kLayerIII, true, 32000, 48000, 0, 1, 96, 17, 1152},
-        {kLayerIII, false, 8000, 22050, 0, 1, 26, 9, 576},
+        {kLayerI, true, 448000, 32000, 1, 2, 676, 0, 384},     {kLayerII, true, 128000, 44100, 0, 2, 417, 0, 1152},
+        {kLayerII, false, 64000, 16000, 1, 1, 577, 0, 1152},   {kLayerIII, true, 128000, 44100, 1, 2, 418, 32, 1152},
+        {kLayerIII, true, 32000, 48000, 0, 1, 96, 17, 1152},   {kLayerIII, false, 8000, 22050, 0, 1, 26, 9, 576},
         {kLayerIII, false, 160000, 24000, 1, 2, 481, 17, 576},
     };
     for (const Case& c : cases) {

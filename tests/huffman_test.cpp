@@ -65,8 +65,8 @@ TEST_F(HuffmanTables, BuiltTablesHaveTheirSizes) {
         int32_t words;
         int32_t first_width;
     };
-    const Size sizes[] = {{1, 34, 5},    {2, 258, 8},   {3, 258, 8},   {5, 1026, 10}, {6, 514, 9},
-                          {7, 1106, 10}, {8, 1102, 10}, {9, 1050, 10}, {10, 1252, 10}, {11, 1186, 10},
+    const Size sizes[] = {{1, 34, 5},     {2, 258, 8},    {3, 258, 8},    {5, 1026, 10},  {6, 514, 9},
+                          {7, 1106, 10},  {8, 1102, 10},  {9, 1050, 10},  {10, 1252, 10}, {11, 1186, 10},
                           {12, 1110, 10}, {13, 4212, 10}, {15, 2158, 10}, {16, 2588, 10}, {24, 2096, 10}};
     for (const Size& size : sizes) {
         const uint16_t* table = big_value_tables[size.table_select];

@@ -23,12 +23,9 @@ constexpr double kPi = 3.14159265358979323846;
 double long_window(int block_type, int i) {
     const double normal = std::sin(kPi / 36 * (i + 0.5));
     switch (block_type) {
-    case 1:
-        return i < 18 ? normal : i < 24 ? 1.0 : i < 30 ? std::sin(kPi / 12 * (i - 18 + 0.5)) : 0.0;
-    case 3:
-        return i < 6 ? 0.0 : i < 12 ? std::sin(kPi / 12 * (i - 6 + 0.5)) : i < 18 ? 1.0 : normal;
-    default:
-        return normal;
+        case 1: return i < 18 ? normal : i < 24 ? 1.0 : i < 30 ? std::sin(kPi / 12 * (i - 18 + 0.5)) : 0.0;
+        case 3: return i < 6 ? 0.0 : i < 12 ? std::sin(kPi / 12 * (i - 6 + 0.5)) : i < 18 ? 1.0 : normal;
+        default: return normal;
     }
 }
 
@@ -154,10 +151,9 @@ protected:
 
 TEST_F(HybridFilterbank, MatchesTheStandardAcrossBlockSwitches) {
     const GranuleCase sequence[] = {
-        {0, false, 576}, {1, false, 400}, {2, false, 576}, {2, false, 150}, {3, false, 260},
-        {0, false, 162}, {0, false, 40},  {1, true, 300},  {2, true, 576},  {2, true, 30},
-        {2, true, 100},  {3, true, 500},  {0, false, 576}, {2, false, 0},   {3, false, 20},
-        {0, false, 0},   {0, false, 0},
+        {0, false, 576}, {1, false, 400}, {2, false, 576}, {2, false, 150}, {3, false, 260}, {0, false, 162},
+        {0, false, 40},  {1, true, 300},  {2, true, 576},  {2, true, 30},   {2, true, 100},  {3, true, 500},
+        {0, false, 576}, {2, false, 0},   {3, false, 20},  {0, false, 0},   {0, false, 0},
     };
     int index = 0;
     for (const GranuleCase& c : sequence) run(c, index++);

@@ -43,9 +43,9 @@ Bytes info_frame(uint32_t header, const char* tag, int32_t offset, bool lame, ui
     std::memcpy(frame.data(), head, 4);
     uint8_t* p = frame.data() + offset;
     std::memcpy(p, tag, 4);
-    p[7] = 3;                 // frames and bytes
-    p[11] = 100;              // 100 frames
-    p[14] = 0x40;             // 16384 bytes
+    p[7] = 3;      // frames and bytes
+    p[11] = 100;   // 100 frames
+    p[14] = 0x40;  // 16384 bytes
     if (lame) {
         uint8_t* x = p + 16;
         std::memcpy(x, "LAME3.100", 9);
@@ -64,9 +64,8 @@ TEST(InfoFrameXing, FoundWhereLameWritesItWhetherOrNotTheFramesCarryACrc) {
         int32_t side_info;
     };
     const Case headers[] = {
-        {"MPEG-1 stereo", 0xFFFB9064, 32},     {"MPEG-1 stereo, CRC", 0xFFFA9064, 32},
-        {"MPEG-1 mono", 0xFFFB90C4, 17},       {"MPEG-1 mono, CRC", 0xFFFA90C4, 17},
-        {"MPEG-2 stereo", 0xFFF39064, 17},     {"MPEG-2 stereo, CRC", 0xFFF29064, 17},
+        {"MPEG-1 stereo", 0xFFFB9064, 32},    {"MPEG-1 stereo, CRC", 0xFFFA9064, 32}, {"MPEG-1 mono", 0xFFFB90C4, 17},
+        {"MPEG-1 mono, CRC", 0xFFFA90C4, 17}, {"MPEG-2 stereo", 0xFFF39064, 17},      {"MPEG-2 stereo, CRC", 0xFFF29064, 17},
         {"MPEG-2 mono, CRC", 0xFFF290C4, 9},
     };
     for (const Case& c : headers) {
@@ -98,12 +97,12 @@ TEST(InfoFrameXing, ReadsLamesReplayGainFields) {
         int32_t track_originator;
     };
     const Case cases[] = {
-        {0x2E76, 0x0000, true, false, -11.8, 0, 3},    // radio gain set by the encoder, no album gain
-        {0x2C32, 0x4C64, true, true, 5.0, 10.0, 3},    // both, positive
-        {0x2432, 0x0000, true, false, 5.0, 0, 1},      // set by the artist
-        {0x0232, 0x0000, false, false, 0, 0, 0},       // no name: not set
-        {0x2032, 0x0000, false, false, 0, 0, 0},       // no originator: not set
-        {0x4C64, 0x2C32, false, false, 0, 0, 0},       // names in the wrong fields
+        {0x2E76, 0x0000, true, false, -11.8, 0, 3},  // radio gain set by the encoder, no album gain
+        {0x2C32, 0x4C64, true, true, 5.0, 10.0, 3},  // both, positive
+        {0x2432, 0x0000, true, false, 5.0, 0, 1},    // set by the artist
+        {0x0232, 0x0000, false, false, 0, 0, 0},     // no name: not set
+        {0x2032, 0x0000, false, false, 0, 0, 0},     // no originator: not set
+        {0x4C64, 0x2C32, false, false, 0, 0, 0},     // names in the wrong fields
     };
     zau::MpegHeader h{};
     for (const Case& c : cases) {

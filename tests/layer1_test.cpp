@@ -57,10 +57,9 @@ TEST(SubbandRounding, NearestTiesToEvenOutOfRangeToMinimum) {
         float in;
         int16_t out;
     } cases[] = {
-        {0.5f, 0},          {1.5f, 2},         {2.5f, 2},          {-0.5f, 0},         {-1.5f, -2},
-        {-2.5f, -2},        {2.4999f, 2},      {-2.5001f, -3},     {32766.5f, 32766},  {32767.49f, 32767},
-        {32767.5f, -32768}, {40000.0f, -32768}, {-32768.5f, -32768}, {-32768.6f, -32768}, {-1e9f, -32768},
-        {NAN, -32768},
+        {0.5f, 0},           {1.5f, 2},           {2.5f, 2},         {-0.5f, 0},         {-1.5f, -2},        {-2.5f, -2},
+        {2.4999f, 2},        {-2.5001f, -3},      {32766.5f, 32766}, {32767.49f, 32767}, {32767.5f, -32768}, {40000.0f, -32768},
+        {-32768.5f, -32768}, {-32768.6f, -32768}, {-1e9f, -32768},   {NAN, -32768},
     };
     for (const auto& c : cases) EXPECT_EQ(zau::round_subband_value(c.in), c.out) << c.in;
 }
@@ -126,7 +125,7 @@ TEST(Layer1, JointStereoSharesCodesButNotScalefactors) {
     EXPECT_EQ(memory.stream()->pcm_write_pos, frame->pcm + 768);
     EXPECT_EQ(memory.stream()->layer1.allocation[1][4], 2);
     const auto values = block_values(memory.stream());
-    EXPECT_EQ(values[0], 28087);       // (6 x 2/7 - 6/7) x 32768 = 28086.86
+    EXPECT_EQ(values[0], 28087);  // (6 x 2/7 - 6/7) x 32768 = 28086.86
     EXPECT_EQ(values[32 + 0], 0);
     EXPECT_EQ(values[4], -18725);      // (2/7 - 6/7) x 32768 = -18724.57
     EXPECT_EQ(values[32 + 4], -9362);  // the same code at 16384
@@ -169,4 +168,3 @@ TEST(Layer1, AllOnesPayloadDecodes) {
 }
 
 }  // namespace
-

@@ -36,8 +36,8 @@ TEST(Layer2Tables, SelectsTheLayoutByRatePerChannel) {
     const auto d = nbal_run({{2, 4}, {10, 3}});
     const auto lsf = nbal_run({{4, 4}, {7, 3}, {19, 2}});
     const SelectionCase cases[] = {
-        {1, 128000, 2, 44100, a}, {1, 192000, 2, 48000, a}, {1, 192000, 2, 44100, b}, {1, 96000, 2, 32000, d},
-        {1, 48000, 1, 44100, c},  {1, 56000, 1, 32000, a},  {1, 384000, 2, 32000, b}, {1, 384000, 2, 48000, a},
+        {1, 128000, 2, 44100, a}, {1, 192000, 2, 48000, a}, {1, 192000, 2, 44100, b},   {1, 96000, 2, 32000, d},
+        {1, 48000, 1, 44100, c},  {1, 56000, 1, 32000, a},  {1, 384000, 2, 32000, b},   {1, 384000, 2, 48000, a},
         {1, 32000, 1, 48000, c},  {0, 8000, 1, 24000, lsf}, {0, 160000, 2, 22050, lsf},
     };
     for (const SelectionCase& s : cases) {
@@ -152,7 +152,8 @@ TEST(Layer2, ScalefactorSelection) {
         std::vector<int> fields;
         int parts[3];
     };
-    const Case cases[] = {{0, {5, 6, 7}, {5, 6, 7}}, {1, {10, 20}, {10, 10, 20}}, {2, {9}, {9, 9, 9}}, {3, {10, 20}, {10, 20, 20}}};
+    const Case cases[] = {
+        {0, {5, 6, 7}, {5, 6, 7}}, {1, {10, 20}, {10, 10, 20}}, {2, {9}, {9, 9, 9}}, {3, {10, 20}, {10, 20, 20}}};
     FrameWriter w(kMono64);
     put_layout_a_allocation(w, {3, 3, 3, 3});
     for (const Case& c : cases) w.put(c.scfsi, 2);
@@ -237,8 +238,8 @@ TEST(Layer2, AllOnesPayloadDecodesInEveryLayout) {
         ASSERT_NE(decoded.frame, nullptr);
         EXPECT_EQ(decoded.frame->sample_count, 1152);
         const zau::AllocationLayout& layout =
-            zau::select_allocation_layout(c.format.version_id & 1, frame_bitrate(c.format),
-                                          zau::channels_of_mode(c.format.mode), frame_sampling_rate(c.format));
+            zau::select_allocation_layout(c.format.version_id & 1, frame_bitrate(c.format), zau::channels_of_mode(c.format.mode),
+                                          frame_sampling_rate(c.format));
         ASSERT_EQ(layout.sblimit, c.sblimit);
         const int top_code = (1 << zau::class_nbal(*layout.classes[c.sblimit - 1])) - 1;
         EXPECT_EQ(decoded.memory->stream()->layer2.allocation[0][c.sblimit - 1], top_code);

@@ -164,9 +164,7 @@ OFFSET(AudioSource, connect, 56);
 OFFSET(AudioSource, get_edit_time_position, 68);
 #endif
 
-TEST(Layout, SourceRecordHasEighteenPointerSlots) {
-    EXPECT_EQ(sizeof(AudioSource), 18 * sizeof(void*));
-}
+TEST(Layout, SourceRecordHasEighteenPointerSlots) { EXPECT_EQ(sizeof(AudioSource), 18 * sizeof(void*)); }
 
 TEST(Layout, CAndCxxViewsAgree) {
     EXPECT_EQ(zau_c_sizeof_audio_frame(), sizeof(AudioFrame));

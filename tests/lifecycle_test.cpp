@@ -31,8 +31,8 @@ const CreationCase kCreationCases[] = {
     {"unsupported kind", [](FakeSource& s) { s.first_list_kind = 3; }, ZAU_ERR_UNSUPPORTED_STREAM, 0, 0},
     {"connection refused with -2", [](FakeSource& s) { s.connect_result = ZAU_ERR_NO_MEMORY; }, ZAU_ERR_NO_MEMORY, 1, 0},
     {"connection refused with -1004", [](FakeSource& s) { s.connect_result = -1004; }, ZAU_ERR_FAILURE, 1, 0},
-    {"second list fails with -6: connection stays open", [](FakeSource& s) { s.list_result = ZAU_ERR_SOURCE; },
-     ZAU_ERR_SOURCE, 1, 0},
+    {"second list fails with -6: connection stays open", [](FakeSource& s) { s.list_result = ZAU_ERR_SOURCE; }, ZAU_ERR_SOURCE, 1,
+     0},
     {"second list fails with -1002", [](FakeSource& s) { s.list_result = -1002; }, ZAU_ERR_FAILURE, 1, 0},
     {"second list has kind 0", [](FakeSource& s) { s.list_kind = ZAU_STREAM_KIND_NONE; }, ZAU_ERR_UNSUPPORTED_STREAM, 1, 0},
 };
@@ -56,9 +56,8 @@ TEST_P(Creation, ReturnsTheDocumentedCode) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(SourceAnswers, Creation, ::testing::ValuesIn(kCreationCases), [](const auto& info) {
-    return "case" + std::to_string(info.index);
-});
+INSTANTIATE_TEST_SUITE_P(SourceAnswers, Creation, ::testing::ValuesIn(kCreationCases),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(Creation, NullArgumentsAreRefused) {
     FakeSource source;

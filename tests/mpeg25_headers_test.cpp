@@ -46,8 +46,13 @@ int32_t mpeg25_frames(const std::vector<uint8_t>& bytes) {
     int32_t frames = 0;
     size_t pos = 0;
     while (pos + 4 <= bytes.size() && bytes[pos] == 0xFF && (bytes[pos + 1] & 0xF8) == 0xE0) {
-        const FrameSpec spec{0, (bytes[pos + 1] >> 1) & 3, bytes[pos + 1] & 1, bytes[pos + 2] >> 4,
-                             (bytes[pos + 2] >> 2) & 3, (bytes[pos + 2] >> 1) & 1, bytes[pos + 3] >> 6};
+        const FrameSpec spec{0,
+                             (bytes[pos + 1] >> 1) & 3,
+                             bytes[pos + 1] & 1,
+                             bytes[pos + 2] >> 4,
+                             (bytes[pos + 2] >> 2) & 3,
+                             (bytes[pos + 2] >> 1) & 1,
+                             bytes[pos + 3] >> 6};
         const size_t length = static_cast<size_t>(frame_length(spec));
         if (pos + length > bytes.size()) break;
         ++frames;

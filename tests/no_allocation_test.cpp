@@ -93,7 +93,7 @@ TEST(NoAllocation, RefusedHeadersAndTheEndAllocateNothing) {
     ASSERT_GT(damaged.size(), 4u);
     ASSERT_EQ(damaged[0], 0xFF);
     damaged[1] &= 0xE7;
-    const std::vector<std::vector<uint8_t>> streams = {read_file(test_data_dir() + "/sources/mpeg25.mp3"), damaged};
+    const std::vector<std::vector<uint8_t> > streams = {read_file(test_data_dir() + "/sources/mpeg25.mp3"), damaged};
     for (const std::vector<uint8_t>& bytes : streams) {
         for (RetrievalFn retrieve : {zauGetNextAudioFrame, zauGetNextAudioFrameEdit, zauGetNextAudioFrameBin}) {
             MemoryStream memory(bytes, 4096);

@@ -64,8 +64,7 @@ struct DecodedFrame {
 };
 
 DecodedFrame copy_of(const AudioFrame* frame) {
-    return DecodedFrame{frame->sample_count,
-                        std::vector<int16_t>(frame->pcm, frame->pcm + frame->sample_count * frame->nch)};
+    return DecodedFrame{frame->sample_count, std::vector<int16_t>(frame->pcm, frame->pcm + frame->sample_count * frame->nch)};
 }
 
 std::vector<DecodedFrame> decode_rest(AudioStream* stream) {
@@ -290,7 +289,9 @@ TEST_F(FakeMoves, TimeMoveAnnouncesTheBitRateFirst) {
         int32_t answer;
         int32_t expected;
         bool moves;
-    } answers[] = {{0, 0, true}, {5, 0, false}, {ZAU_ERR_SOURCE_MOVE_REFUSED, ZAU_ERR_SOURCE_MOVE_REFUSED, false},
+    } answers[] = {{0, 0, true},
+                   {5, 0, false},
+                   {ZAU_ERR_SOURCE_MOVE_REFUSED, ZAU_ERR_SOURCE_MOVE_REFUSED, false},
                    {-5, ZAU_ERR_FAILURE, false}};
     for (const auto& a : answers) {
         g_bitrate_answer = a.answer;
@@ -345,11 +346,23 @@ struct QueryCase {
 };
 
 const QueryCase kQueries[] = {
-    {"rate", [](AudioStream* s) { RatePosition p; return zauGetRateAudioPosition(s, &p); },
+    {"rate",
+     [](AudioStream* s) {
+         RatePosition p;
+         return zauGetRateAudioPosition(s, &p);
+     },
      [](FakeSource& f, int32_t r) { f.rate_result = r; }, true},
-    {"time", [](AudioStream* s) { double t; return zauGetTimeAudioPosition(s, &t); },
+    {"time",
+     [](AudioStream* s) {
+         double t;
+         return zauGetTimeAudioPosition(s, &t);
+     },
      [](FakeSource& f, int32_t r) { f.time_result = r; }, true},
-    {"abs", [](AudioStream* s) { AbsPosition p; return zauGetAbsAudioPosition(s, &p); },
+    {"abs",
+     [](AudioStream* s) {
+         AbsPosition p;
+         return zauGetAbsAudioPosition(s, &p);
+     },
      [](FakeSource& f, int32_t r) { f.rate_result = r; }, false},
 };
 

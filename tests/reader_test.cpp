@@ -226,7 +226,8 @@ TEST(ReaderDamage, DamageIsPassedOverAndReportedWhereItLies) {
             EXPECT_GE(damage.frames_lost, 1);
             EXPECT_GE(d.length(), whole.length() - 2 * 1152);
             EXPECT_LT(d.length(), whole.length());
-            EXPECT_TRUE(std::equal(b.samples.begin(), b.samples.end(), d.samples.end() - static_cast<std::ptrdiff_t>(b.samples.size())));
+            EXPECT_TRUE(
+                std::equal(b.samples.begin(), b.samples.end(), d.samples.end() - static_cast<std::ptrdiff_t>(b.samples.size())));
         } else {
             // The cut frame is decoded with zeros in place of its missing bytes.
             EXPECT_EQ(damage.bytes, 100);

@@ -73,9 +73,7 @@ protected:
     std::unique_ptr<Records> stream_;
 };
 
-void expect_value(float got, double want) {
-    EXPECT_NEAR(got, want, std::fabs(want) * 2e-6 + 1e-30) << "want " << want;
-}
+void expect_value(float got, double want) { EXPECT_NEAR(got, want, std::fabs(want) * 2e-6 + 1e-30) << "want " << want; }
 
 struct LongGainCase {
     int global_gain;
@@ -96,17 +94,17 @@ TEST_F(Requantize, LongBandGains) {
         {210, 0, 0, 0, 0, 3, 8, 16 * kUnit},
         {210, 0, 0, 0, 0, 3, -3, -kUnit * std::pow(3.0, 4.0 / 3.0)},
         {210, 0, 0, 0, 0, 3, 8206, power43(8206)},
-        {210, 1, 0, 0, 3, 12, 1, kUnit * kRootHalf},             // scale factor step: 1/sqrt(2)
-        {210, 1, 1, 0, 3, 15, 1, kUnit / 2},                     // scalefac_scale: 1/2 per step
+        {210, 1, 0, 0, 3, 12, 1, kUnit * kRootHalf},  // scale factor step: 1/sqrt(2)
+        {210, 1, 1, 0, 3, 15, 1, kUnit / 2},          // scalefac_scale: 1/2 per step
         {210, 3, 1, 0, 9, 44, 1, kUnit / 8},
-        {210, 0, 0, 1, 11, 62, 1, kUnit * kRootHalf},            // pre-emphasis 1 in band 11
-        {210, 2, 1, 1, 17, 196, 1, kUnit / 32},                  // (2 + 3) << 2
-        {210, 5, 0, 1, 5, 20, 1, kUnit * std::pow(2.0, -2.5)},   // no pre-emphasis below band 11
+        {210, 0, 0, 1, 11, 62, 1, kUnit * kRootHalf},           // pre-emphasis 1 in band 11
+        {210, 2, 1, 1, 17, 196, 1, kUnit / 32},                 // (2 + 3) << 2
+        {210, 5, 0, 1, 5, 20, 1, kUnit * std::pow(2.0, -2.5)},  // no pre-emphasis below band 11
         {255, 0, 0, 0, 0, 0, 1, kUnit * std::pow(2.0, 45 / 4.0)},
         {10, 14, 1, 0, 20, 342, 1, kUnit * std::pow(2.0, -64)},  // exponent -256, the last in the table
         {10, 14, 1, 0, 20, 342, 8206, power43(8206) * std::pow(2.0, -64)},
-        {9, 14, 1, 0, 20, 342, 1, 0.0},                          // -257: below the table
-        {0, 15, 1, 1, 17, 196, 1, 0.0},                          // -282
+        {9, 14, 1, 0, 20, 342, 1, 0.0},  // -257: below the table
+        {0, 15, 1, 1, 17, 196, 1, 0.0},  // -282
     };
     for (const LongGainCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "global_gain " << c.global_gain << ", band " << c.band << ", v " << c.v);
@@ -142,9 +140,9 @@ TEST_F(Requantize, ShortBlocksAreReorderedWithWindowGains) {
 
 struct MixedCase {
     bool lsf;
-    int long_line, long_slot;      // a line of the last long band below 36 and its slot
-    int short_position;            // stream position in short band 3
-    int short_index, short_slot;   // where it lands, and its scale factor slot
+    int long_line, long_slot;     // a line of the last long band below 36 and its slot
+    int short_position;           // stream position in short band 3
+    int short_index, short_slot;  // where it lands, and its scale factor slot
 };
 
 TEST_F(Requantize, MixedBlocksPutLongBandsBelowLine36AndShortBandsFrom3) {
@@ -193,8 +191,8 @@ struct CountCase {
 
 TEST_F(Requantize, SubbandCounts) {
     const CountCase cases[] = {
-        {false, 0, 1}, {false, 10, 2}, {false, 100, 7}, {false, 575, 32}, {false, 576, 32},
-        {true, 0, 1},  {true, 36, 3},  {true, 576, 32},
+        {false, 0, 1},    {false, 10, 2}, {false, 100, 7}, {false, 575, 32},
+        {false, 576, 32}, {true, 0, 1},   {true, 36, 3},   {true, 576, 32},
     };
     for (const CountCase& c : cases) {
         SetUp();
@@ -324,11 +322,11 @@ TEST_F(Requantize, ShortBlockIntensityIsDecidedPerWindow) {
     // 44.1 kHz short bands: 2 = lines 8..11 (stream 24..35), 4 = 16..21 (48..65),
     // 6 = 30..39 (90..119). The second channel has a value in band 4, window 0 only.
     for (int ch = 0; ch < 2; ++ch) short_blocks(ch, false);
-    put(1, 48, 1);   // band 4, window 0, line 16 -> index 18 * 2 + 4
-    put(0, 24, 1);   // band 2, window 0: below the second channel's last band, left/right
-    put(0, 28, 1);   // band 2, window 1: the second channel has nothing in window 1, intensity
-    put(0, 90, 1);   // band 6, window 0: above band 4, intensity
-    joint(1);        // positions 0: intensity moves a band to the second channel
+    put(1, 48, 1);  // band 4, window 0, line 16 -> index 18 * 2 + 4
+    put(0, 24, 1);  // band 2, window 0: below the second channel's last band, left/right
+    put(0, 28, 1);  // band 2, window 1: the second channel has nothing in window 1, intensity
+    put(0, 90, 1);  // band 6, window 0: above band 4, intensity
+    joint(1);       // positions 0: intensity moves a band to the second channel
     expect_value(xr(0, 20), kUnit);
     expect_value(xr(1, 20), 0.0);
     expect_value(xr(1, 40), kUnit);
@@ -344,7 +342,7 @@ struct TopBandCase {
     const char* name;
     bool lsf;
     bool short_block;
-    int below_slot;      // the slot of the band below the top band (window 1 for short blocks)
+    int below_slot;  // the slot of the band below the top band (window 1 for short blocks)
     int below_is_pos;
     int second_channel;  // a position where the second channel has a value, or -1
     int position;        // the first channel's value in the top band, in stream order

@@ -103,8 +103,7 @@ TEST(Robustness, MalformedStreamsDecodeToTheEnd) {
         const auto bytes = read_file(dir + "/malformed/" + name + ".bit");
         for (int32_t chunk : {0, 1, 413}) {
             for (const Variant& variant : kVariants) {
-                expect_clean_end(walk(bytes, chunk, variant),
-                                 name + " " + variant.name + " chunk " + std::to_string(chunk));
+                expect_clean_end(walk(bytes, chunk, variant), name + " " + variant.name + " chunk " + std::to_string(chunk));
             }
         }
     }
@@ -133,8 +132,8 @@ TEST_P(DamagedConformance, CutAtEveryThousandthByte) {
                                          bytes.begin() + static_cast<std::ptrdiff_t>(cut));
         const Variant& variant = kVariants[index % 3];
         const int32_t chunk = chunks[(index / 3) % 3];
-        expect_clean_end(walk(piece, chunk, variant), std::string(variant.name) + " cut at " + std::to_string(cut) +
-                                                          " chunk " + std::to_string(chunk));
+        expect_clean_end(walk(piece, chunk, variant),
+                         std::string(variant.name) + " cut at " + std::to_string(cut) + " chunk " + std::to_string(chunk));
     }
 }
 
@@ -157,8 +156,7 @@ TEST_P(DamagedConformance, BytesChangedAtRandom) {
                 const size_t position = random() % damaged.size();
                 damaged[position] ^= static_cast<uint8_t>(1 + random() % 255);
             }
-            expect_clean_end(walk(damaged, 0, variant),
-                             std::string(variant.name) + " one byte in " + std::to_string(one_in));
+            expect_clean_end(walk(damaged, 0, variant), std::string(variant.name) + " one byte in " + std::to_string(one_in));
         }
     }
 }

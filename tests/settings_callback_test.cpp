@@ -35,11 +35,21 @@ struct SettingCase {
 };
 
 const SettingCase kSettings[] = {
-    {"dynamic range compression", zauSetAudioSP_DynRangeCompression, zauGetAudioSP_DynRangeCompression,
+    {"dynamic range compression",
+     zauSetAudioSP_DynRangeCompression,
+     zauGetAudioSP_DynRangeCompression,
      {{1, 0}, {-1, ZAU_ERR_INVALID_ARGUMENT}, {2, 0}, {3, ZAU_ERR_INVALID_ARGUMENT}, {0, 0}}},
-    {"system", zauSetAudioSP_System, zauGetAudioSP_System,
-     {{5, 0}, {0, ZAU_ERR_INVALID_ARGUMENT}, {1, 0}, {4, ZAU_ERR_INVALID_ARGUMENT}, {3, 0}, {6, ZAU_ERR_INVALID_ARGUMENT},
-      {2, 0}, {-2, ZAU_ERR_INVALID_ARGUMENT}}},
+    {"system",
+     zauSetAudioSP_System,
+     zauGetAudioSP_System,
+     {{5, 0},
+      {0, ZAU_ERR_INVALID_ARGUMENT},
+      {1, 0},
+      {4, ZAU_ERR_INVALID_ARGUMENT},
+      {3, 0},
+      {6, ZAU_ERR_INVALID_ARGUMENT},
+      {2, 0},
+      {-2, ZAU_ERR_INVALID_ARGUMENT}}},
 };
 
 TEST(Settings, SettersStoreValidValuesAndRefuseOthers) {
@@ -125,9 +135,8 @@ struct Recorder {
 
     static int32_t ZAU_CALL callback(UserCallbackRecord* record) {
         auto* self = reinterpret_cast<Recorder*>(record->user_data);
-        self->reports.push_back(Report{record->kind, record->header, record->layer1_data, record->layer2_data,
-                                       record->side_info, record->word5, record->user_data,
-                                       record->header ? record->header->frame_length : -1,
+        self->reports.push_back(Report{record->kind, record->header, record->layer1_data, record->layer2_data, record->side_info,
+                                       record->word5, record->user_data, record->header ? record->header->frame_length : -1,
                                        record->header ? record->header->frames_decoded : -1});
         if (self->probe) self->probe(self->stream);
         return 0;
@@ -212,27 +221,79 @@ const ProbeCall kProbeCalls[] = {
     {"SetPseudoSurround", [](AudioStream* s) { return zauSetAudioSP_PseudoSurround(s, 0); }, ZAU_ERR_BUSY},
     {"SetSurroundType", [](AudioStream* s) { return zauSetAudioSP_SurroundType(s, 0); }, ZAU_ERR_BUSY},
     {"SetUserAudioCallback", [](AudioStream* s) { return zauSetUserAudioCallback(s, nullptr, 0); }, ZAU_ERR_BUSY},
-    {"GetNextAudioFrame", [](AudioStream* s) { AudioFrame* f; return zauGetNextAudioFrame(s, &f); }, ZAU_ERR_BUSY},
-    {"GetNextAudioFrameBin", [](AudioStream* s) { AudioFrame* f; return zauGetNextAudioFrameBin(s, &f); }, ZAU_ERR_BUSY},
-    {"SetRateAudioPosition", [](AudioStream* s) { return zauSetRateAudioPosition(s, RatePosition{}); }, ZAU_ERR_BUSY},
-    {"SetRateAudioPositionEdit", [](AudioStream* s) { return zauSetRateAudioPositionEdit(s, RatePosition{}); },
+    {"GetNextAudioFrame",
+     [](AudioStream* s) {
+         AudioFrame* f;
+         return zauGetNextAudioFrame(s, &f);
+     },
      ZAU_ERR_BUSY},
+    {"GetNextAudioFrameBin",
+     [](AudioStream* s) {
+         AudioFrame* f;
+         return zauGetNextAudioFrameBin(s, &f);
+     },
+     ZAU_ERR_BUSY},
+    {"SetRateAudioPosition", [](AudioStream* s) { return zauSetRateAudioPosition(s, RatePosition{}); }, ZAU_ERR_BUSY},
+    {"SetRateAudioPositionEdit", [](AudioStream* s) { return zauSetRateAudioPositionEdit(s, RatePosition{}); }, ZAU_ERR_BUSY},
     {"SetTimeAudioPosition", [](AudioStream* s) { return zauSetTimeAudioPosition(s, 0.0); }, ZAU_ERR_BUSY},
     {"SetAbsAudioPosition", [](AudioStream* s) { return zauSetAbsAudioPosition(s, AbsPosition{}); }, ZAU_ERR_BUSY},
-    {"GetRateAudioPosition", [](AudioStream* s) { RatePosition p; return zauGetRateAudioPosition(s, &p); }, ZAU_ERR_BUSY},
-    {"GetAbsAudioPosition", [](AudioStream* s) { AbsPosition p; return zauGetAbsAudioPosition(s, &p); }, ZAU_ERR_BUSY},
+    {"GetRateAudioPosition",
+     [](AudioStream* s) {
+         RatePosition p;
+         return zauGetRateAudioPosition(s, &p);
+     },
+     ZAU_ERR_BUSY},
+    {"GetAbsAudioPosition",
+     [](AudioStream* s) {
+         AbsPosition p;
+         return zauGetAbsAudioPosition(s, &p);
+     },
+     ZAU_ERR_BUSY},
     {"InitAudioFrameConversion", [](AudioStream* s) { return zauInitAudioFrameConversion(s, 44100); }, ZAU_ERR_BUSY},
     {"ConvertAudioFrame", [](AudioStream* s) { return zauConvertAudioFrame(s, &s->frame); }, ZAU_ERR_BUSY},
     {"Destroy", [](AudioStream* s) { return zauDestroyAudioStream(s); }, ZAU_ERR_BUSY},
-    {"GetDynRangeCompression", [](AudioStream* s) { int32_t v; return zauGetAudioSP_DynRangeCompression(s, &v); }, 0},
-    {"GetSystem", [](AudioStream* s) { int32_t v; return zauGetAudioSP_System(s, &v); }, 0},
-    {"GetPseudoSurround", [](AudioStream* s) { int32_t v; return zauGetAudioSP_PseudoSurround(s, &v); },
+    {"GetDynRangeCompression",
+     [](AudioStream* s) {
+         int32_t v;
+         return zauGetAudioSP_DynRangeCompression(s, &v);
+     },
+     0},
+    {"GetSystem",
+     [](AudioStream* s) {
+         int32_t v;
+         return zauGetAudioSP_System(s, &v);
+     },
+     0},
+    {"GetPseudoSurround",
+     [](AudioStream* s) {
+         int32_t v;
+         return zauGetAudioSP_PseudoSurround(s, &v);
+     },
      ZAU_ERR_NOT_SUPPORTED},
-    {"GetSurroundType", [](AudioStream* s) { int32_t v; return zauGetAudioSP_SurroundType(s, &v); },
+    {"GetSurroundType",
+     [](AudioStream* s) {
+         int32_t v;
+         return zauGetAudioSP_SurroundType(s, &v);
+     },
      ZAU_ERR_NOT_SUPPORTED},
-    {"GetTimeAudioPosition", [](AudioStream* s) { double t; return zauGetTimeAudioPosition(s, &t); }, 0},
-    {"GetTimeAudioPositionEdit", [](AudioStream* s) { double t; return zauGetTimeAudioPositionEdit(s, &t); }, 0},
-    {"GetActiveAudioLayer", [](AudioStream* s) { int32_t id; return zauGetActiveAudioLayer(s, &id); }, 0},
+    {"GetTimeAudioPosition",
+     [](AudioStream* s) {
+         double t;
+         return zauGetTimeAudioPosition(s, &t);
+     },
+     0},
+    {"GetTimeAudioPositionEdit",
+     [](AudioStream* s) {
+         double t;
+         return zauGetTimeAudioPositionEdit(s, &t);
+     },
+     0},
+    {"GetActiveAudioLayer",
+     [](AudioStream* s) {
+         int32_t id;
+         return zauGetActiveAudioLayer(s, &id);
+     },
+     0},
 };
 
 TEST_F(Callback, OwnStreamAnswersOnlyThePlainCheckFunctions) {

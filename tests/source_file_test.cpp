@@ -64,8 +64,12 @@ Bytes little32(uint32_t v) {
 
 Bytes ape(uint32_t items_bytes, bool with_header, uint32_t version = 2000) {
     auto block = [&](uint32_t flags) {
-        return concat({{'A', 'P', 'E', 'T', 'A', 'G', 'E', 'X'}, little32(version), little32(items_bytes + 32), little32(1),
-                       little32(flags), Bytes(8, 0)});
+        return concat({{'A', 'P', 'E', 'T', 'A', 'G', 'E', 'X'},
+                       little32(version),
+                       little32(items_bytes + 32),
+                       little32(1),
+                       little32(flags),
+                       Bytes(8, 0)});
     };
     const uint32_t has_header = with_header ? 0x80000000u : 0;
     Bytes tag = concat({fake_audio(items_bytes), block(has_header)});
@@ -99,7 +103,8 @@ std::vector<int16_t> decode_file(const std::string& path) {
     std::vector<int16_t> pcm;
     if (!f.stream()) return pcm;
     AudioFrame* frame = nullptr;
-    while (zauGetNextAudioFrame(f.stream(), &frame) == 0) pcm.insert(pcm.end(), frame->pcm, frame->pcm + frame->sample_count * frame->nch);
+    while (zauGetNextAudioFrame(f.stream(), &frame) == 0)
+        pcm.insert(pcm.end(), frame->pcm, frame->pcm + frame->sample_count * frame->nch);
     return pcm;
 }
 
@@ -274,8 +279,9 @@ TEST(FileSourceScan, CountsTheFramesAndSeesACutLastFrame) {
         {"cut_inside_a_frame", Bytes(plain.begin(), plain.begin() + offsets[10] + 100), 10, 1},
         {"cut_inside_a_header", Bytes(plain.begin(), plain.begin() + offsets[10] + 2), 10, 1},
         {"junk_after_the_last_frame", concat({plain, Bytes(300, 0x55)}), static_cast<int64_t>(offsets.size()), 0},
-        {"junk_in_the_middle", concat({Bytes(plain.begin(), plain.begin() + offsets[5]), Bytes(77, 0x00),
-                                       Bytes(plain.begin() + offsets[5], plain.end())}),
+        {"junk_in_the_middle",
+         concat(
+             {Bytes(plain.begin(), plain.begin() + offsets[5]), Bytes(77, 0x00), Bytes(plain.begin() + offsets[5], plain.end())}),
          static_cast<int64_t>(offsets.size()), 0},
     };
     for (const Case& c : cases) {

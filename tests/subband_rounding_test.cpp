@@ -16,10 +16,29 @@
 namespace {
 
 std::vector<float> interesting_values() {
-    std::vector<float> values = {0.0f,     -0.0f,    0.5f,      -0.5f,     1.5f,      -1.5f,     2.5f,
-                                 -2.5f,    0.49999997f, -0.49999997f, 32767.0f, 32767.49f, 32767.5f, 32768.0f,
-                                 -32768.0f, -32768.49f, -32768.5f, -32769.0f, 1e9f,     -1e9f,     3e38f,
-                                 std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+    std::vector<float> values = {0.0f,
+                                 -0.0f,
+                                 0.5f,
+                                 -0.5f,
+                                 1.5f,
+                                 -1.5f,
+                                 2.5f,
+                                 -2.5f,
+                                 0.49999997f,
+                                 -0.49999997f,
+                                 32767.0f,
+                                 32767.49f,
+                                 32767.5f,
+                                 32768.0f,
+                                 -32768.0f,
+                                 -32768.49f,
+                                 -32768.5f,
+                                 -32769.0f,
+                                 1e9f,
+                                 -1e9f,
+                                 3e38f,
+                                 std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity(),
                                  std::numeric_limits<float>::quiet_NaN()};
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> any(-40000.0f, 40000.0f);

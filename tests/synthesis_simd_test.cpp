@@ -108,7 +108,7 @@ protected:
 // two channels run side by side from a cleared history and must agree on every output sample
 // and on the whole history after every slot.
 TEST_P(SynthesisSimd, MatchesPlainCode) {
-    const Input kinds[] = {Input::random,   Input::quiet,        Input::moderate,   Input::graded,
+    const Input kinds[] = {Input::random,    Input::quiet,    Input::moderate,     Input::graded,
                            Input::high_pair, Input::extremes, Input::pair_minimum, Input::alternating};
     for (const Input kind : kinds) {
         std::mt19937 rng(1234 + static_cast<uint32_t>(kind));

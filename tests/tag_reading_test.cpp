@@ -45,9 +45,8 @@ ReadTags read_tags(ZauSource* source) {
     return read;
 }
 
-const Entries kFields = {{"TITLE", "Tagged Tone"}, {"ARTIST", "Zau Artist"},
-                         {"ALBUM", "Zau Album"},   {"TRACKNUMBER", "7"},
-                         {"DATE", "2001"},         {"COMMENT", "made for the tag tests"},
+const Entries kFields = {{"TITLE", "Tagged Tone"}, {"ARTIST", "Zau Artist"}, {"ALBUM", "Zau Album"},
+                         {"TRACKNUMBER", "7"},     {"DATE", "2001"},         {"COMMENT", "made for the tag tests"},
                          {"GENRE", "Rock"}};
 
 struct TagCase {

@@ -19,12 +19,12 @@ enum { STREAM_ID = ZAU_STREAM_ID_FIRST_AUDIO, WAV_HEADER_BYTES = 44 };
    into its FileSource. */
 typedef struct FileSource {
     AudioSource slots;
-    FILE *file;
+    FILE* file;
     int64_t next_offset;  /* file offset of the next byte to deliver */
     int64_t chunk_offset; /* file offset of the bytes the last read delivered */
 } FileSource;
 
-static FileSource *file_source(AudioSource *source) { return (FileSource *)source; }
+static FileSource* file_source(AudioSource* source) { return (FileSource*)source; }
 
 /* Positions are the file offset as a little-endian 64-bit number. */
 static void encode_offset(int64_t offset, uint8_t bytes[8]) {
@@ -40,8 +40,8 @@ static int64_t decode_offset(const uint8_t bytes[8]) {
     return (int64_t)value;
 }
 
-static int32_t ZAU_CALL source_read(AudioSource *source, intptr_t handle, InputWindow *window, int32_t *count) {
-    FileSource *self = file_source(source);
+static int32_t ZAU_CALL source_read(AudioSource* source, intptr_t handle, InputWindow* window, int32_t* count) {
+    FileSource* self = file_source(source);
     size_t got = fread(window->data_start, 1, (size_t)*count, self->file);
     (void)handle;
     self->chunk_offset = self->next_offset;
@@ -50,7 +50,7 @@ static int32_t ZAU_CALL source_read(AudioSource *source, intptr_t handle, InputW
     return 0;
 }
 
-static int32_t ZAU_CALL source_get_stream_list(AudioSource *source, StreamList *list) {
+static int32_t ZAU_CALL source_get_stream_list(AudioSource* source, StreamList* list) {
     (void)source;
     list->kind = ZAU_STREAM_KIND_MPEG_AUDIO;
     list->filled = 1;
@@ -63,16 +63,15 @@ static int32_t ZAU_CALL source_get_stream_list(AudioSource *source, StreamList *
 }
 
 /* offset: where the library stands, counted from the first byte of the last read. */
-static int32_t ZAU_CALL source_get_rate_position(AudioSource *source, intptr_t handle, int32_t offset,
-                                                 RatePosition *out) {
+static int32_t ZAU_CALL source_get_rate_position(AudioSource* source, intptr_t handle, int32_t offset, RatePosition* out) {
     (void)handle;
     if (!out) return ZAU_ERR_INVALID_ARGUMENT;
     encode_offset(file_source(source)->chunk_offset + offset, out->bytes);
     return 0;
 }
 
-static int32_t ZAU_CALL source_set_rate_position(AudioSource *source, intptr_t handle, const RatePosition *position) {
-    FileSource *self = file_source(source);
+static int32_t ZAU_CALL source_set_rate_position(AudioSource* source, intptr_t handle, const RatePosition* position) {
+    FileSource* self = file_source(source);
     int64_t offset;
     (void)handle;
     if (!position) return ZAU_ERR_INVALID_ARGUMENT;
@@ -83,7 +82,7 @@ static int32_t ZAU_CALL source_set_rate_position(AudioSource *source, intptr_t h
     return 0;
 }
 
-static int32_t ZAU_CALL source_get_property(AudioSource *source, intptr_t handle, int32_t property, int32_t *value) {
+static int32_t ZAU_CALL source_get_property(AudioSource* source, intptr_t handle, int32_t property, int32_t* value) {
     (void)source;
     (void)handle;
     if (!value || property != ZAU_PROPERTY_ACTIVE_STREAM) return ZAU_ERR_INVALID_ARGUMENT;
@@ -93,7 +92,7 @@ static int32_t ZAU_CALL source_get_property(AudioSource *source, intptr_t handle
 
 /* The library announces the active stream and, before time queries, the bit rate; this source
    has one stream and keeps no time, so it only checks the id. */
-static int32_t ZAU_CALL source_set_property(AudioSource *source, intptr_t handle, int32_t property, int32_t *value) {
+static int32_t ZAU_CALL source_set_property(AudioSource* source, intptr_t handle, int32_t property, int32_t* value) {
     (void)source;
     (void)handle;
     if (!value) return ZAU_ERR_INVALID_ARGUMENT;
@@ -101,14 +100,14 @@ static int32_t ZAU_CALL source_set_property(AudioSource *source, intptr_t handle
     return property == ZAU_PROPERTY_BITRATE ? 0 : ZAU_ERR_INVALID_ARGUMENT;
 }
 
-static int32_t ZAU_CALL source_connect(AudioSource *source, intptr_t *handle, int32_t operation) {
+static int32_t ZAU_CALL source_connect(AudioSource* source, intptr_t* handle, int32_t operation) {
     if (!handle) return ZAU_ERR_INVALID_ARGUMENT;
     if (operation == ZAU_CONNECT) *handle = (intptr_t)source;
     return operation == ZAU_CONNECT || operation == ZAU_DISCONNECT ? 0 : ZAU_ERR_INVALID_ARGUMENT;
 }
 
 /* Slots left empty (absolute and time positions) are reported by the library as not offered. */
-static void file_source_init(FileSource *self, FILE *file) {
+static void file_source_init(FileSource* self, FILE* file) {
     memset(self, 0, sizeof *self);
     self->file = file;
     self->slots.read = source_read;
@@ -120,12 +119,12 @@ static void file_source_init(FileSource *self, FILE *file) {
     self->slots.connect = source_connect;
 }
 
-static void put_le(uint8_t *at, uint32_t value, int bytes) {
+static void put_le(uint8_t* at, uint32_t value, int bytes) {
     int i;
     for (i = 0; i < bytes; ++i, value >>= 8) at[i] = (uint8_t)value;
 }
 
-static int write_wav_header(FILE *out, int32_t channels, int32_t rate, uint32_t data_bytes) {
+static int write_wav_header(FILE* out, int32_t channels, int32_t rate, uint32_t data_bytes) {
     uint8_t h[WAV_HEADER_BYTES];
     memcpy(h, "RIFF", 4);
     put_le(h + 4, 36 + data_bytes, 4);
@@ -142,11 +141,11 @@ static int write_wav_header(FILE *out, int32_t channels, int32_t rate, uint32_t 
     return fseek(out, 0, SEEK_SET) == 0 && fwrite(h, 1, sizeof h, out) == sizeof h;
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     FILE *in, *out;
     FileSource source;
-    AudioStream *stream = NULL;
-    AudioFrame *frame = NULL;
+    AudioStream* stream = NULL;
+    AudioFrame* frame = NULL;
     int32_t result, channels = 0, rate = 0, frames = 0;
     uint32_t data_bytes = 0;
     int ok;

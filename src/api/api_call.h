@@ -28,8 +28,7 @@ inline int32_t run_check(const AudioStream* stream, HandleCheck check) {
 
 // Runs body after the check and the kind test and maps its result by allowed.
 template <class Body>
-int32_t stream_call(AudioStream* stream, HandleCheck check, KindTest kind, std::initializer_list<int32_t> allowed,
-                    Body body) {
+int32_t stream_call(AudioStream* stream, HandleCheck check, KindTest kind, std::initializer_list<int32_t> allowed, Body body) {
     try {
         const int32_t checked = run_check(stream, check);
         if (checked != 0) return checked;

@@ -17,8 +17,7 @@ namespace {
 // The sample buffer the library made for a frame it knows, else null.
 int16_t* known_buffer(const AudioFrame* frame) {
     if (int16_t* buffer = frame_registry_buffer(frame)) return buffer;
-    const auto* stream =
-        reinterpret_cast<const AudioStream*>(reinterpret_cast<uintptr_t>(frame) - offsetof(AudioStream, frame));
+    const auto* stream = reinterpret_cast<const AudioStream*>(reinterpret_cast<uintptr_t>(frame) - offsetof(AudioStream, frame));
     return stream_check(stream) == 0 ? stream->pcm_buffer : nullptr;
 }
 

@@ -58,7 +58,7 @@ struct AudioStream {
     zau::FrameSync sync;
     zau::SynthesisRing synthesis;
     alignas(32) float imdct_overlap[2][zau::kGranuleLines];  // the Layer III filterbank's, per channel
-    int16_t* pcm_write_pos;  // where the synthesis output writes next in the frame buffer
+    int16_t* pcm_write_pos;                                  // where the synthesis output writes next in the frame buffer
 
     zau::BitReader* bit_reader;
     InputWindow* window;

@@ -30,8 +30,7 @@ int32_t decode_payload(AudioStream* stream) {
     BitReader* reader = stream->bit_reader;
     if (header.protection_bit == 0) bits_get(reader, 16);
     stream->pcm_write_pos = stream->pcm_buffer;
-    const SynthesisOutput output{stream->synthesis, stream->stereo_scratch, stream->pcm_write_pos,
-                                 channels_of_mode(header.mode)};
+    const SynthesisOutput output{stream->synthesis, stream->stereo_scratch, stream->pcm_write_pos, channels_of_mode(header.mode)};
     switch (header.layer) {
         case kLayerI: return decode_layer1(reader, header, stream->layer1, output);
         case kLayerII: return decode_layer2(reader, header, stream->layer2, output);

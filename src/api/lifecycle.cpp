@@ -111,8 +111,8 @@ ZAU_API int32_t ZAU_CALL zauCreateAudioStream(AudioStream** out, AudioSource* so
         AudioStream* stream = nullptr;
         const int32_t built = build_stream(source, &stream);
         if (built != 0) {
-            return map_result(built, {0, ZAU_ERR_NO_MEMORY, ZAU_ERR_NOT_OFFERED, ZAU_ERR_SOURCE,
-                                      ZAU_ERR_UNSUPPORTED_STREAM, ZAU_ERR_NO_DATA_YET});
+            return map_result(built, {0, ZAU_ERR_NO_MEMORY, ZAU_ERR_NOT_OFFERED, ZAU_ERR_SOURCE, ZAU_ERR_UNSUPPORTED_STREAM,
+                                      ZAU_ERR_NO_DATA_YET});
         }
         stream->stream_kind = first.kind;
         stream->magic = kStreamMagic;
@@ -163,21 +163,21 @@ ZAU_API int32_t ZAU_CALL zauDisconnectAudioStream(AudioStream* stream) {
 }
 
 ZAU_API int32_t ZAU_CALL zauSetActiveAudioLayer(AudioStream* stream, int32_t stream_id) {
-    return stream_call(
-        stream, HandleCheck::Idle, KindTest::Yes,
-        {0, ZAU_ERR_INVALID_ARGUMENT, ZAU_ERR_INVALID_HANDLE, ZAU_ERR_BUSY, ZAU_ERR_NO_DATA_YET}, [&]() -> int32_t {
-            if (!accepted_stream_id(stream_id)) return ZAU_ERR_INVALID_ARGUMENT;
-            const int32_t selected = select_stream_id(stream, &stream_id);
-            if (selected != 0) return selected;
-            stream->stream_id = stream_id;
-            reset_decoder(stream);
-            refresh_rate_position(stream);
-            const int32_t timed = query_time_position(stream, &stream->frame.time);
-            if (timed == 0) return 0;
-            stream->frame.time = 0.0;
-            // Only the check-like answers pass; -3 from a source without a time query becomes -1.
-            return map_result(timed, {ZAU_ERR_INVALID_ARGUMENT, ZAU_ERR_INVALID_HANDLE, ZAU_ERR_BUSY});
-        });
+    return stream_call(stream, HandleCheck::Idle, KindTest::Yes,
+                       {0, ZAU_ERR_INVALID_ARGUMENT, ZAU_ERR_INVALID_HANDLE, ZAU_ERR_BUSY, ZAU_ERR_NO_DATA_YET},
+                       [&]() -> int32_t {
+                           if (!accepted_stream_id(stream_id)) return ZAU_ERR_INVALID_ARGUMENT;
+                           const int32_t selected = select_stream_id(stream, &stream_id);
+                           if (selected != 0) return selected;
+                           stream->stream_id = stream_id;
+                           reset_decoder(stream);
+                           refresh_rate_position(stream);
+                           const int32_t timed = query_time_position(stream, &stream->frame.time);
+                           if (timed == 0) return 0;
+                           stream->frame.time = 0.0;
+                           // Only the check-like answers pass; -3 from a source without a time query becomes -1.
+                           return map_result(timed, {ZAU_ERR_INVALID_ARGUMENT, ZAU_ERR_INVALID_HANDLE, ZAU_ERR_BUSY});
+                       });
 }
 
 }  // extern "C"

@@ -11,27 +11,23 @@ namespace zau {
 namespace {
 
 constexpr std::initializer_list<int32_t> kMoveCodes = {0,
+                                                       ZAU_ERR_NOT_OFFERED,
+                                                       ZAU_ERR_INVALID_ARGUMENT,
+                                                       ZAU_ERR_UNSUPPORTED_STREAM,
+                                                       ZAU_ERR_INVALID_HANDLE,
+                                                       ZAU_ERR_BUSY,
+                                                       ZAU_ERR_SOURCE_MOVE_REFUSED};
+
+constexpr std::initializer_list<int32_t> kQueryCodes = {0,
                                                         ZAU_ERR_NOT_OFFERED,
                                                         ZAU_ERR_INVALID_ARGUMENT,
                                                         ZAU_ERR_UNSUPPORTED_STREAM,
                                                         ZAU_ERR_INVALID_HANDLE,
                                                         ZAU_ERR_BUSY,
-                                                        ZAU_ERR_SOURCE_MOVE_REFUSED};
+                                                        ZAU_ERR_SOURCE_QUERY_FAILED};
 
-constexpr std::initializer_list<int32_t> kQueryCodes = {0,
-                                                         ZAU_ERR_NOT_OFFERED,
-                                                         ZAU_ERR_INVALID_ARGUMENT,
-                                                         ZAU_ERR_UNSUPPORTED_STREAM,
-                                                         ZAU_ERR_INVALID_HANDLE,
-                                                         ZAU_ERR_BUSY,
-                                                         ZAU_ERR_SOURCE_QUERY_FAILED};
-
-constexpr std::initializer_list<int32_t> kAbsQueryCodes = {0,
-                                                            ZAU_ERR_INVALID_ARGUMENT,
-                                                            ZAU_ERR_UNSUPPORTED_STREAM,
-                                                            ZAU_ERR_INVALID_HANDLE,
-                                                            ZAU_ERR_BUSY,
-                                                            ZAU_ERR_SOURCE_QUERY_FAILED};
+constexpr std::initializer_list<int32_t> kAbsQueryCodes = {
+    0, ZAU_ERR_INVALID_ARGUMENT, ZAU_ERR_UNSUPPORTED_STREAM, ZAU_ERR_INVALID_HANDLE, ZAU_ERR_BUSY, ZAU_ERR_SOURCE_QUERY_FAILED};
 
 AudioSource* source_of(const AudioStream* stream) { return stream->window->source; }
 intptr_t handle_of(const AudioStream* stream) { return stream->window->source_handle; }

@@ -37,7 +37,8 @@ int32_t retrieve(AudioStream* stream, AudioFrame** out, Retrieval mode) {
             if (window->chunk_time != kNoChunkTime) {
                 frame.time = window->chunk_time;
             } else {
-                const double duration = frame.sampling_rate != 0 ? static_cast<double>(frame.sample_count) / frame.sampling_rate : 0.0;
+                const double duration =
+                    frame.sampling_rate != 0 ? static_cast<double>(frame.sample_count) / frame.sampling_rate : 0.0;
                 frame.time = stream->running_time + duration;
             }
             stream->running_time = frame.time;

@@ -29,9 +29,8 @@ int32_t report_setting(AudioStream* stream, int32_t AudioStream::*setting, int32
 
 // The surround getters: nothing to report, and nothing is written.
 int32_t refuse_report(AudioStream* stream, const int32_t* value) {
-    return stream_call_unmapped(stream, HandleCheck::Plain, [&]() -> int32_t {
-        return value ? ZAU_ERR_NOT_SUPPORTED : ZAU_ERR_INVALID_ARGUMENT;
-    });
+    return stream_call_unmapped(stream, HandleCheck::Plain,
+                                [&]() -> int32_t { return value ? ZAU_ERR_NOT_SUPPORTED : ZAU_ERR_INVALID_ARGUMENT; });
 }
 
 }  // namespace
@@ -73,8 +72,6 @@ ZAU_API int32_t ZAU_CALL zauSetAudioSP_SurroundType(AudioStream* stream, int32_t
     return stream_call_unmapped(stream, HandleCheck::Idle, []() -> int32_t { return ZAU_ERR_NOT_SUPPORTED; });
 }
 
-ZAU_API int32_t ZAU_CALL zauGetAudioSP_SurroundType(AudioStream* stream, int32_t* value) {
-    return refuse_report(stream, value);
-}
+ZAU_API int32_t ZAU_CALL zauGetAudioSP_SurroundType(AudioStream* stream, int32_t* value) { return refuse_report(stream, value); }
 
 }  // extern "C"

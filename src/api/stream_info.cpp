@@ -60,7 +60,8 @@ using namespace zau;
 extern "C" {
 
 ZAU_API int32_t ZAU_CALL zauGetAudioStreamInfo2(AudioStream* stream, AudioStreamInfo2* info) {
-    return stream_call(stream, HandleCheck::Idle, KindTest::Yes, kInfoCodes, [&]() -> int32_t { return fill_info2(stream, info); });
+    return stream_call(stream, HandleCheck::Idle, KindTest::Yes, kInfoCodes,
+                       [&]() -> int32_t { return fill_info2(stream, info); });
 }
 
 ZAU_API int32_t ZAU_CALL zauGetAudioStreamInfo(AudioStream* stream, AudioStreamInfo* info) {
@@ -69,9 +70,19 @@ ZAU_API int32_t ZAU_CALL zauGetAudioStreamInfo(AudioStream* stream, AudioStreamI
         const int32_t filled = fill_info2(stream, &own);
         if (filled == ZAU_ERR_UNSUPPORTED_STREAM) return filled;
         if (!info) return ZAU_ERR_INVALID_ARGUMENT;
-        *info = AudioStreamInfo{format_of(own.version), own.layer, own.channels, own.bitrate, own.sampling_rate,
-                                own.padding_bit, own.private_bit, own.mode, own.mode_extension, own.copyright,
-                                own.original_copy, own.emphasis, 0};
+        *info = AudioStreamInfo{format_of(own.version),
+                                own.layer,
+                                own.channels,
+                                own.bitrate,
+                                own.sampling_rate,
+                                own.padding_bit,
+                                own.private_bit,
+                                own.mode,
+                                own.mode_extension,
+                                own.copyright,
+                                own.original_copy,
+                                own.emphasis,
+                                0};
         return 0;
     });
 }

@@ -58,8 +58,8 @@ bool accept_candidate(const Search& search, uint32_t h, int32_t scanned, bool* f
     const uint32_t fixed = h & kFixedHeaderMask;
     follow_free_format_skip(sync, scanned);
     // A candidate that differs from the weak latch is tried as a latch of its own.
-    *fresh = header.fixed_header == 0 ||
-             (sync.weak_latch != 0 && header.fixed_header == sync.weak_latch && fixed != sync.weak_latch);
+    *fresh =
+        header.fixed_header == 0 || (sync.weak_latch != 0 && header.fixed_header == sync.weak_latch && fixed != sync.weak_latch);
     if (*fresh) header.fixed_header = fixed;
     if (fixed != header.fixed_header) {
         if (!sync.free_format_active) unlatch(sync);

@@ -84,8 +84,7 @@ float read_sample(BitReader* reader, const LayerIData& data, int32_t ch, int32_t
 
 // Reads the bit allocation and the scale factors, and tells per channel whether the largest
 // samples they allow could overload the synthesis.
-void read_allocation_and_scalefactors(BitReader* reader, LayerIData& data, int32_t nch, int32_t bound,
-                                      bool (&loud)[2]) {
+void read_allocation_and_scalefactors(BitReader* reader, LayerIData& data, int32_t nch, int32_t bound, bool (&loud)[2]) {
     for (int32_t sb = 0; sb < bound; ++sb) {
         for (int32_t ch = 0; ch < nch; ++ch) data.allocation[ch][sb] = static_cast<int32_t>(bits_get(reader, 4));
     }

@@ -48,8 +48,8 @@ struct SampleRead {
     CodeForm form;
     bool joint;
     int32_t bits;
-    int32_t field_bits;   // bits of the first field read
-    uint32_t code_mask;   // the low bits bits
+    int32_t field_bits;  // bits of the first field read
+    uint32_t code_mask;  // the low bits bits
     int32_t ch;
     int32_t sb;
     int32_t offset;  // of the sample of part 0 in a granule's samples: 32 ch + sb
@@ -83,7 +83,7 @@ inline Steps read_steps(BitCursor& cursor, const SampleRead& read) {
     const uint32_t field = cursor.read<kBounds>(read.field_bits);
     if (read.form == CodeForm::kGroup) {
         const int8_t* group = read.group->steps[field];
-        #pragma GCC unroll 3
+#pragma GCC unroll 3
         for (int32_t k = 0; k < kParts; ++k) steps.value[k] = group[k];
         return steps;
     }
@@ -98,7 +98,7 @@ inline Steps read_steps(BitCursor& cursor, const SampleRead& read) {
         codes[1] = field & mask;
         codes[2] = cursor.read<kBounds>(bits);
     }
-    #pragma GCC unroll 3
+#pragma GCC unroll 3
     for (int32_t k = 0; k < kParts; ++k) steps.value[k] = codes[k] * read.step + read.d_minus_one;
     return steps;
 }
@@ -145,8 +145,7 @@ void read_allocation(BitReader* reader, const AllocationLayout& layout, LayerIID
         for (int32_t ch = 0; ch < nch; ++ch) data.allocation[ch][sb] = static_cast<int32_t>(bits_get(reader, nbal));
     }
     for (int32_t sb = bound; sb < layout.sblimit; ++sb) {
-        data.allocation[0][sb] = data.allocation[1][sb] =
-            static_cast<int32_t>(bits_get(reader, class_nbal(*layout.classes[sb])));
+        data.allocation[0][sb] = data.allocation[1][sb] = static_cast<int32_t>(bits_get(reader, class_nbal(*layout.classes[sb])));
     }
 }
 
@@ -191,14 +190,12 @@ void read_scalefactors(BitReader* reader, int32_t sblimit, LayerIIData& data, in
 // The low n bits set, n = 1..32.
 uint32_t low_bits_mask(int32_t n) { return n == 32 ? ~uint32_t{0} : (uint32_t{1} << n) - 1u; }
 
-const GroupSteps& group_steps(int32_t levels) {
-    return levels == 3 ? kGroupSteps3 : (levels == 5 ? kGroupSteps5 : kGroupSteps9);
-}
+const GroupSteps& group_steps(int32_t levels) { return levels == 3 ? kGroupSteps3 : (levels == 5 ? kGroupSteps5 : kGroupSteps9); }
 
 // Adds the read of subband sb's codes for channel ch (both channels when joint); nothing when
 // its allocation is 0, as its samples stay 0.0.
-inline void plan_read(const AllocationLayout& layout, const LayerIIData& data, const StepFactors& factors, int32_t ch,
-               int32_t sb, bool joint, FramePlan& plan) {
+inline void plan_read(const AllocationLayout& layout, const LayerIIData& data, const StepFactors& factors, int32_t ch, int32_t sb,
+                      bool joint, FramePlan& plan) {
     if (data.allocation[ch][sb] == 0) return;
     const uint32_t entry = allocation_entry(layout, data, ch, sb);
     SampleRead& read = plan.reads[plan.count++];
@@ -225,7 +222,7 @@ inline void plan_read(const AllocationLayout& layout, const LayerIIData& data, c
     read.code_mask = low_bits_mask(read.bits);
     const int32_t channels = joint ? 2 : 1;
     for (int32_t c = 0; c < channels; ++c) {
-        #pragma GCC unroll 3
+#pragma GCC unroll 3
         for (int32_t k = 0; k < kParts; ++k) {
             const int32_t index = data.scalefactor[k][ch + c][sb];
             read.factor[c][k] = factors.factor[quant_class][index];
@@ -259,14 +256,14 @@ void read_granule_from(BitCursor& cursor, const FramePlan& plan, int32_t part, G
         const Steps steps = read_steps<kBounds>(cursor, read);
         const double factor0 = read.factor[0][part];
         if (!read.joint) {
-            #pragma GCC unroll 3
+#pragma GCC unroll 3
             for (int32_t k = 0; k < kParts; ++k) {
                 reinterpret_cast<float*>(samples[k])[read.offset] = static_cast<float>(steps.value[k] * factor0);
             }
             continue;
         }
         const double factor1 = read.factor[1][part];
-        #pragma GCC unroll 3
+#pragma GCC unroll 3
         for (int32_t k = 0; k < kParts; ++k) {
             samples[k][0][read.sb] = static_cast<float>(static_cast<float>(steps.value[k]) * factor0);
             samples[k][1][read.sb] = static_cast<float>(steps.value[k] * factor1);
@@ -288,8 +285,8 @@ void read_granule(BitReader* reader, const FramePlan& plan, int32_t part, Granul
 
 // Rounds the granule to 16-bit values (those from sblimit up are 0.0, as never written) and
 // synthesises them. Stereo rounds the whole granule at once.
-void output_granule(const SynthesisOutput& output, const GranuleSamples& samples, int32_t sblimit,
-                    const bool (&loud)[2], int16_t (&values)[kParts][2][kSubbands]) {
+void output_granule(const SynthesisOutput& output, const GranuleSamples& samples, int32_t sblimit, const bool (&loud)[2],
+                    int16_t (&values)[kParts][2][kSubbands]) {
     if (output.nch == 2) {
         round_subband_values(reinterpret_cast<const float*>(&samples), kParts * 2 * kSubbands,
                              reinterpret_cast<int16_t*>(&values));
@@ -332,9 +329,9 @@ void build_layer2_step_factors() {
 
 int32_t decode_layer2(BitReader* reader, FrameHeader& header, LayerIIData& data, const SynthesisOutput& output) {
     const int32_t nch = output.nch;
-    const AllocationLayout& layout = select_allocation_layout(
-        header.id, header_bitrate(header.version_id, header.layer, header.bitrate_index), nch,
-        header_sampling_rate(header.version_id, header.sampling_frequency));
+    const AllocationLayout& layout =
+        select_allocation_layout(header.id, header_bitrate(header.version_id, header.layer, header.bitrate_index), nch,
+                                 header_sampling_rate(header.version_id, header.sampling_frequency));
     const int32_t sblimit = layout.sblimit;
     if (header.bound > sblimit) header.bound = sblimit;
     const int32_t bound = nch == 1 || header.bound < 0 ? 0 : header.bound;

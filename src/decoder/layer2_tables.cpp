@@ -80,8 +80,7 @@ constexpr const AllocationClass* L2 = &kClassL2;
 // ISO/IEC 13818-3 (lower sampling frequencies) and ISO/IEC 11172-3 Tables 3-B.2a to 3-B.2d.
 constexpr AllocationLayout kLayoutLsf = {
     30, {L4, L4, L4, L4, F, F, F, F, F, F, F, L2, L2, L2, L2, L2, L2, L2, L2, L2, L2, L2, L2, L2, L2, L2, L2, L2, L2, L2}};
-constexpr AllocationLayout kLayoutA = {
-    27, {A, A, A, B, B, B, B, B, B, B, B, C, C, C, C, C, C, C, C, C, C, C, C, D, D, D, D}};
+constexpr AllocationLayout kLayoutA = {27, {A, A, A, B, B, B, B, B, B, B, B, C, C, C, C, C, C, C, C, C, C, C, C, D, D, D, D}};
 constexpr AllocationLayout kLayoutB = {
     30, {A, A, A, B, B, B, B, B, B, B, B, C, C, C, C, C, C, C, C, C, C, C, C, D, D, D, D, D, D, D}};
 constexpr AllocationLayout kLayoutC = {8, {E, E, F, F, F, F, F, F}};
@@ -97,10 +96,10 @@ const AllocationLayout& select_allocation_layout(int32_t id, int32_t bitrate, in
 }
 
 const QuantClass QuantClassTable[17] = {
-    {1.33333333333, -0.5}, {1.60000000000, -0.5}, {1.14285714286, -0.75},
-    {1.77777777777, -0.5}, {1.06666666666, -0.875}, {1.03225806452, -0.9375},
-    {1.01587301587, -0.96875}, {1.00787401575, -0.984375}, {1.00392156863, -0.9921875},
-    {1.00195694716, -0.99609375}, {1.00097751711, -0.998046875}, {1.00048851979, -0.9990234375},
+    {1.33333333333, -0.5},           {1.60000000000, -0.5},           {1.14285714286, -0.75},
+    {1.77777777777, -0.5},           {1.06666666666, -0.875},         {1.03225806452, -0.9375},
+    {1.01587301587, -0.96875},       {1.00787401575, -0.984375},      {1.00392156863, -0.9921875},
+    {1.00195694716, -0.99609375},    {1.00097751711, -0.998046875},   {1.00048851979, -0.9990234375},
     {1.00024420024, -0.99951171875}, {1.00012208522, -0.99975585937}, {1.00006103888, -0.99987792969},
     {1.00003051851, -0.99993896484}, {1.00001525902, -0.99996948242},
 };

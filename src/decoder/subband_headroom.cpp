@@ -11,8 +11,7 @@ namespace zau {
 namespace {
 
 // samples[k][ch] of the slots scaled by 2^-headroom and rounded by the subband rule.
-void round_scaled_slots(const float (*samples)[2][32], int32_t ch, int32_t slots, int32_t headroom,
-                        int16_t (*out)[kSubbands]) {
+void round_scaled_slots(const float (*samples)[2][32], int32_t ch, int32_t slots, int32_t headroom, int16_t (*out)[kSubbands]) {
     const float scale = std::ldexp(1.0f, -headroom);
     for (int32_t k = 0; k < slots; ++k) {
         float scaled[kSubbands];

@@ -69,9 +69,8 @@ void round_subband_slot(const float* samples, int32_t count, int16_t* out) {
     for (int32_t sb = count < 0 ? 0 : count; sb < kSubbands; ++sb) out[sb] = 0;
 }
 
-void output_subband_slots_with_headroom(const SynthesisOutput& output, const float (*samples)[2][32],
-                                        int16_t (*values)[2][32], int32_t slots, int32_t count,
-                                        const bool (&loud)[2]) {
+void output_subband_slots_with_headroom(const SynthesisOutput& output, const float (*samples)[2][32], int16_t (*values)[2][32],
+                                        int32_t slots, int32_t count, const bool (&loud)[2]) {
     const int32_t used = slots < kMaxSubbandSlots ? slots : kMaxSubbandSlots;
     const int32_t used_count = count < 0 ? 0 : (count > kSubbands ? kSubbands : count);
     int16_t scaled[2][kMaxSubbandSlots][kSubbands];

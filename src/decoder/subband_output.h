@@ -43,9 +43,8 @@ inline SubbandSlots plain_subband_slots(int16_t (*values)[2][32], int32_t slots,
 }
 
 // output_subband_slots when a channel has headroom or is loud.
-void output_subband_slots_with_headroom(const SynthesisOutput& output, const float (*samples)[2][32],
-                                        int16_t (*values)[2][32], int32_t slots, int32_t count,
-                                        const bool (&loud)[2]);
+void output_subband_slots_with_headroom(const SynthesisOutput& output, const float (*samples)[2][32], int16_t (*values)[2][32],
+                                        int32_t slots, int32_t count, const bool (&loud)[2]);
 
 // Synthesises `slots` consecutive slots (1 or 3) for each of the output's channels, with `count`
 // subbands carrying data, into the output. values[slot][channel] are all 32 of
@@ -54,8 +53,8 @@ void output_subband_slots_with_headroom(const SynthesisOutput& output, const flo
 // samples its codes allow) with a slot that is not quiet, is synthesised from samples instead,
 // rounded at the headroom that keeps its transforms within 16 bits. The check for such a
 // channel is made here, so that the usual frame goes straight to the synthesis.
-inline void output_subband_slots(const SynthesisOutput& output, const float (*samples)[2][32],
-                                 int16_t (*values)[2][32], int32_t slots, int32_t count, const bool (&loud)[2]) {
+inline void output_subband_slots(const SynthesisOutput& output, const float (*samples)[2][32], int16_t (*values)[2][32],
+                                 int32_t slots, int32_t count, const bool (&loud)[2]) {
     const SynthesisRing& ring = output.ring;
     if ((ring.headroom[0] | ring.headroom[1]) != 0 || loud[0] || loud[1]) {
         output_subband_slots_with_headroom(output, samples, values, slots, count, loud);

@@ -59,9 +59,7 @@ void restore_own_fields(InputWindow* window, const OwnFields& own) {
 
 }  // namespace
 
-EscapePoint*& window_escape_point(InputWindow* window) {
-    return reinterpret_cast<WindowRecord*>(window)->escape_point;
-}
+EscapePoint*& window_escape_point(InputWindow* window) { return reinterpret_cast<WindowRecord*>(window)->escape_point; }
 
 InputWindow* window_create() {
     auto* record = static_cast<WindowRecord*>(std::calloc(1, sizeof(WindowRecord)));
@@ -97,8 +95,7 @@ void window_reset(InputWindow* window) {
 
 int32_t window_refill(InputWindow* window) {
     const int32_t chunk = static_cast<int32_t>(window->data_end - window->data_start);
-    std::memmove(window->data_start - kWindowHistoryBytes, window->data_end - kWindowHistoryBytes,
-                 kWindowHistoryBytes);
+    std::memmove(window->data_start - kWindowHistoryBytes, window->data_end - kWindowHistoryBytes, kWindowHistoryBytes);
     shift_positions(window->history->header_pos, window->history->data_offset, kFrameHistoryDepth, chunk);
     FramePositions* frames = frames_of(window);
     shift_positions(frames->header_pos, frames->span, kFramePositionDepth, chunk);
@@ -215,8 +212,6 @@ void window_push_frame(InputWindow* window, int32_t header_pos, int32_t data_off
     frame_positions_push(frames_of(window), header_pos, data_offset);
 }
 
-const FramePositions* window_frames(const InputWindow* window) {
-    return &reinterpret_cast<const WindowRecord*>(window)->frames;
-}
+const FramePositions* window_frames(const InputWindow* window) { return &reinterpret_cast<const WindowRecord*>(window)->frames; }
 
 }  // namespace zau

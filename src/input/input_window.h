@@ -29,14 +29,10 @@ uint32_t window_next_header(InputWindow* window, int32_t* scanned = nullptr);
 int32_t window_seek(InputWindow* window, int32_t position);
 int32_t window_skip(InputWindow* window, int32_t count);
 
-inline int32_t window_tell(const InputWindow* window) {
-    return static_cast<int32_t>(window->read_pos - window->data_start);
-}
+inline int32_t window_tell(const InputWindow* window) { return static_cast<int32_t>(window->read_pos - window->data_start); }
 
 // Bytes left in the current chunk from read_pos.
-inline int32_t window_available(const InputWindow* window) {
-    return static_cast<int32_t>(window->data_end - window->read_pos);
-}
+inline int32_t window_available(const InputWindow* window) { return static_cast<int32_t>(window->data_end - window->read_pos); }
 
 // Copies count bytes from read_pos to dest and advances, refilling as often as the copy needs
 // more bytes than the chunk holds. A copy that ends exactly at data_end does not refill: the

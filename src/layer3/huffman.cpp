@@ -59,8 +59,7 @@ void decode_big_values(BitCursor& cursor, int32_t table_select, int16_t* dest, i
 
 // Decodes quadruples from index start while remaining_bits of the granule/channel are left,
 // then puts the cursor exactly at its end; returns the end position for nonzero_count.
-int32_t decode_count1(BitCursor& cursor, int32_t table_select, int16_t* values, int32_t start,
-                      int32_t remaining_bits) {
+int32_t decode_count1(BitCursor& cursor, int32_t table_select, int16_t* values, int32_t start, int32_t remaining_bits) {
     const uint16_t* table = count1_tables[table_select & 1];
     const int32_t w0 = table[0];
     const uint16_t* first = table + 2;

@@ -7,9 +7,9 @@
 namespace zau {
 
 struct HuffCodeTable {
-    int32_t dimension;        // values per axis: the entry of (x, y) is at x * dimension + y
-    const uint16_t* codes;    // hcod, right-aligned
-    const uint8_t* lengths;   // hlen
+    int32_t dimension;       // values per axis: the entry of (x, y) is at x * dimension + y
+    const uint16_t* codes;   // hcod, right-aligned
+    const uint8_t* lengths;  // hlen
 };
 
 // Source of each table_select, or null for a table without codes (0) or unused (4, 14); 16..23

@@ -133,8 +133,8 @@ void list_count1_codes(const HuffCodeTable& source, CodeList* list) {
                 }
             }
             list->add((uint32_t{source.codes[vwxy]} << signs) | s, source.lengths[vwxy] + signs,
-                      static_cast<uint16_t>((field(value[0], 6) << 10) | (field(value[1], 2) << 8) |
-                                            (field(value[2], 2) << 6) | (field(value[3], 2) << 4)));
+                      static_cast<uint16_t>((field(value[0], 6) << 10) | (field(value[1], 2) << 8) | (field(value[2], 2) << 6) |
+                                            (field(value[3], 2) << 4)));
         }
     }
 }

@@ -20,8 +20,8 @@ constexpr uint16_t kHuffmanNoCode = 0x8001;  // no code ends here; costs one bit
 constexpr int32_t kHuffmanEscape = 31;       // x or y field of an escaped value
 
 extern uint16_t huffman_storage[kHuffmanStorageWords];
-extern int32_t huffman_storage_used;              // words in use after the build
-extern const uint16_t* big_value_tables[32];      // per table_select
-extern const uint16_t* count1_tables[2];          // count1table_select 0 (A) and 1 (B)
+extern int32_t huffman_storage_used;          // words in use after the build
+extern const uint16_t* big_value_tables[32];  // per table_select
+extern const uint16_t* count1_tables[2];      // count1table_select 0 (A) and 1 (B)
 
 }  // namespace zau

@@ -61,8 +61,8 @@ template <typename Run>
 void stereo_band(const JointGranule& joint, int32_t offset, int32_t width, float g0, float g1, Run run) {
     Layer3Channels& s = joint.channels;
     if (joint.mid_side) {
-        mid_side_run(s.huff_values[0] + offset, s.huff_values[1] + offset, width, g0 * kMidSideFactor,
-                     g1 * kMidSideFactor, s.xr[0], s.xr[1], run);
+        mid_side_run(s.huff_values[0] + offset, s.huff_values[1] + offset, width, g0 * kMidSideFactor, g1 * kMidSideFactor,
+                     s.xr[0], s.xr[1], run);
     } else {
         scale_run(s.huff_values[0] + offset, width, g0, s.xr[0], run);
         scale_run(s.huff_values[1] + offset, width, g1, s.xr[1], run);
@@ -70,8 +70,7 @@ void stereo_band(const JointGranule& joint, int32_t offset, int32_t width, float
 }
 
 template <typename Run>
-void intensity_band(const JointGranule& joint, int32_t offset, int32_t width, float g0, int32_t is_pos,
-                    Run run) {
+void intensity_band(const JointGranule& joint, int32_t offset, int32_t width, float g0, int32_t is_pos, Run run) {
     Layer3Channels& s = joint.channels;
     const IntensityFactors f = intensity_factors(joint, is_pos);
     intensity_run(s.huff_values[0] + offset, width, g0 * f.left, g0 * f.right, s.xr[0], s.xr[1], run);
@@ -87,16 +86,15 @@ void joint_long_bands(const JointGranule& joint, int32_t n1, int32_t n_max) {
     int32_t sfb = 0;
     for (; sfb < kLongBands && layout.long_start[sfb] < stereo_limit; ++sfb) {
         const int32_t first = layout.long_start[sfb];
-        stereo_band(joint, first, layout.long_start[sfb + 1] - first,
-                    long_band_gain(si, joint.gr, 0, sfb), long_band_gain(si, joint.gr, 1, sfb),
-                    LongRun{first});
+        stereo_band(joint, first, layout.long_start[sfb + 1] - first, long_band_gain(si, joint.gr, 0, sfb),
+                    long_band_gain(si, joint.gr, 1, sfb), LongRun{first});
     }
     const int32_t first_intensity_band = sfb;
     for (; sfb < kLongBands && layout.long_start[sfb] < limit; ++sfb) {
         const int32_t first = layout.long_start[sfb];
         const int32_t position_band = intensity_position_band(joint, sfb, kLongBands, first_intensity_band);
-        intensity_band(joint, first, layout.long_start[sfb + 1] - first,
-                       long_band_gain(si, joint.gr, 0, sfb), is_pos[position_band], LongRun{first});
+        intensity_band(joint, first, layout.long_start[sfb + 1] - first, long_band_gain(si, joint.gr, 0, sfb),
+                       is_pos[position_band], LongRun{first});
     }
 }
 
@@ -127,8 +125,7 @@ void joint_short_bands(const JointGranule& joint, const int32_t n[2]) {
             const float g0 = short_band_gain(s.side_info, joint.gr, 0, slot, w);
             if (joint.intensity && sfb >= end1) {
                 const int32_t position_band = intensity_position_band(joint, sfb, kShortBands, end1);
-                intensity_band(joint, offset, width, g0,
-                               s.side_info.scalefac[joint.gr][1][short_slot(layout, position_band, w)],
+                intensity_band(joint, offset, width, g0, s.side_info.scalefac[joint.gr][1][short_slot(layout, position_band, w)],
                                ShortRun{w, line});
             } else {
                 stereo_band(joint, offset, width, g0, short_band_gain(s.side_info, joint.gr, 1, slot, w), ShortRun{w, line});

@@ -47,9 +47,7 @@ int32_t scalefac_magnitude(const SideInfo& si, int32_t gr, int32_t ch, int32_t s
     return static_cast<int32_t>((value >> 31 ? 0u - value : value) & 63u);
 }
 
-int32_t base_exponent(const SideInfo& si, int32_t gr, int32_t ch) {
-    return (si.global_gain[gr][ch] & 255) - 210;
-}
+int32_t base_exponent(const SideInfo& si, int32_t gr, int32_t ch) { return (si.global_gain[gr][ch] & 255) - 210; }
 
 }  // namespace
 

@@ -61,8 +61,8 @@ inline void scale_run(const int16_t* in, int32_t width, float g, float* out, Run
 // Mid/side: with 1/sqrt(2) folded into both gains, out0 = m + s and out1 = m - s for
 // m = g0 * a^(4/3), s = g1 * b^(4/3).
 template <typename Run>
-inline void mid_side_run(const int16_t* in0, const int16_t* in1, int32_t width, float g0, float g1,
-                         float* out0, float* out1, Run run) {
+inline void mid_side_run(const int16_t* in0, const int16_t* in1, int32_t width, float g0, float g1, float* out0, float* out1,
+                         Run run) {
     for (int32_t j = 0; j < width; ++j) {
         const float m = g0 * pow43(in0[j]);
         const float s = g1 * pow43(in1[j]);
@@ -74,8 +74,7 @@ inline void mid_side_run(const int16_t* in0, const int16_t* in1, int32_t width, 
 // Intensity: the first channel's values alone, with the position's factors folded into the
 // gains of the two outputs.
 template <typename Run>
-inline void intensity_run(const int16_t* in0, int32_t width, float g_left, float g_right, float* out0,
-                          float* out1, Run run) {
+inline void intensity_run(const int16_t* in0, int32_t width, float g_left, float g_right, float* out0, float* out1, Run run) {
     for (int32_t j = 0; j < width; ++j) {
         const float v = pow43(in0[j]);
         out0[run.at(j)] = g_left * v;

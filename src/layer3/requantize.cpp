@@ -33,12 +33,10 @@ void requantize_channel(const FrameHeader& header, Layer3Channels& channels, int
     const int32_t long_limit = std::min(n, layout.long_end);
     for (int32_t sfb = 0; sfb < kLongBands && layout.long_start[sfb] < long_limit; ++sfb) {
         const int32_t first = layout.long_start[sfb];
-        scale_run(in + first, layout.long_start[sfb + 1] - first, long_band_gain(si, gr, ch, sfb),
-                  out, LongRun{first});
+        scale_run(in + first, layout.long_start[sfb + 1] - first, long_band_gain(si, gr, ch, sfb), out, LongRun{first});
     }
 
-    for (int32_t sfb = layout.first_short_band;
-         sfb < kShortBands && 3 * layout.short_start[sfb] < n; ++sfb) {
+    for (int32_t sfb = layout.first_short_band; sfb < kShortBands && 3 * layout.short_start[sfb] < n; ++sfb) {
         const int32_t line = layout.short_start[sfb];
         const int32_t width = layout.short_start[sfb + 1] - line;
         for (int32_t w = 0; w < 3; ++w) {

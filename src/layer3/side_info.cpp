@@ -41,8 +41,7 @@ bool read_granule_channel(BitReader* reader, SideInfo& si, int32_t gr, int32_t c
 
 }  // namespace
 
-void read_side_info_mpeg1(BitReader* reader, FrameHistory* history, const FrameHeader& header, int32_t nch,
-                          SideInfo& si) {
+void read_side_info_mpeg1(BitReader* reader, FrameHistory* history, const FrameHeader& header, int32_t nch, SideInfo& si) {
     si.main_data_begin = static_cast<int32_t>(bits_get(reader, 9));
     history_set_main_data_begin(history, si.main_data_begin);
     si.private_bits = static_cast<int32_t>(bits_get(reader, header.mode == kSingleChannel ? 5 : 3));
@@ -59,8 +58,7 @@ void read_side_info_mpeg1(BitReader* reader, FrameHistory* history, const FrameH
     }
 }
 
-void read_side_info_lsf(BitReader* reader, FrameHistory* history, const FrameHeader& header, int32_t nch,
-                        SideInfo& si) {
+void read_side_info_lsf(BitReader* reader, FrameHistory* history, const FrameHeader& header, int32_t nch, SideInfo& si) {
     si.main_data_begin = static_cast<int32_t>(bits_get(reader, 8));
     history_set_main_data_begin(history, si.main_data_begin);
     si.private_bits = static_cast<int32_t>(bits_get(reader, header.mode == kSingleChannel ? 1 : 2));

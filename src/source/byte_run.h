@@ -26,9 +26,7 @@ public:
         : base_(std::move(base)), begin_(begin), size_(end - begin) {}
 
     int64_t size() const override { return size_; }
-    bool read_at(int64_t offset, uint8_t* dest, int32_t count) override {
-        return base_->read_at(begin_ + offset, dest, count);
-    }
+    bool read_at(int64_t offset, uint8_t* dest, int32_t count) override { return base_->read_at(begin_ + offset, dest, count); }
     std::string failure() const override { return base_->failure(); }
 
 private:

@@ -23,8 +23,8 @@ namespace fs = std::filesystem;
 bool binary_folder(fs::path* folder) {
     Dl_info info;
     link_map* map = nullptr;
-    if (dladdr1(reinterpret_cast<void*>(&binary_folder), &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) &&
-        map && map->l_name[0] != '\0') {
+    if (dladdr1(reinterpret_cast<void*>(&binary_folder), &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) && map &&
+        map->l_name[0] != '\0') {
         if (map->l_name[0] != '/') return false;
         *folder = fs::path(map->l_name).parent_path();
         return true;
@@ -68,8 +68,8 @@ LoadedModule load_module() {
         if (!module) {
             loaded.failure = place.string() + " is not a container module";
         } else if (std::strcmp(module->version, ZAU_VERSION_TEXT) != 0) {
-            loaded.failure = "the container module " + place.string() + " is of version " + module->version +
-                             ", not " + ZAU_VERSION_TEXT;
+            loaded.failure =
+                "the container module " + place.string() + " is of version " + module->version + ", not " + ZAU_VERSION_TEXT;
         } else {
             loaded.module = module;
             return loaded;
@@ -97,8 +97,7 @@ std::atomic<int> container_log{-1};
 
 void set_container_log(bool enabled) { container_log = enabled ? 1 : 0; }
 
-std::unique_ptr<ZauSource> open_container_source(const char* path, bool require_audio, int32_t* code,
-                                                 std::string* message) {
+std::unique_ptr<ZauSource> open_container_source(const char* path, bool require_audio, int32_t* code, std::string* message) {
     const LoadedModule& loaded = container_module();
     if (!loaded.module) {
         *code = ZAUSOURCE_ERR_NO_CONTAINERS;

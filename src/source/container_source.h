@@ -16,8 +16,7 @@ namespace zau {
 // (ZAUSOURCE_ERR_NO_CONTAINERS when the module cannot be loaded).
 // With require_audio, a container without any audio stream is refused as ZAUSOURCE_ERR_NO_AUDIO,
 // and so is data that libavformat recognises only by a weak guess.
-std::unique_ptr<ZauSource> open_container_source(const char* path, bool require_audio, int32_t* code,
-                                                 std::string* message);
+std::unique_ptr<ZauSource> open_container_source(const char* path, bool require_audio, int32_t* code, std::string* message);
 
 // libavformat's log on or off for the containers opened afterwards.
 void set_container_log(bool enabled);

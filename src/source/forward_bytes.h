@@ -79,7 +79,7 @@ public:
 private:
     ForwardInput& input_;
     std::vector<uint8_t> buffer_;
-    int64_t base_ = 0;   // absolute offset of buffer_[0]
+    int64_t base_ = 0;  // absolute offset of buffer_[0]
     bool ended_ = false;
     bool failed_ = false;
 };

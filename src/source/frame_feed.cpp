@@ -27,8 +27,7 @@ int64_t frames_in(int64_t bytes, const MpegHeader& format) {
     return std::max<int64_t>(1, (bytes + format.frame_bytes / 2) / format.frame_bytes);
 }
 
-FrameFeed::FrameFeed(ForwardInput& input, int64_t start, bool gapless)
-    : bytes_(input), walker_(bytes_, start), split_(gapless) {}
+FrameFeed::FrameFeed(ForwardInput& input, int64_t start, bool gapless) : bytes_(input), walker_(bytes_, start), split_(gapless) {}
 
 void FrameFeed::note(const WalkEvent& event, const Placement& placement) {
     ZauReaderEvent e{};

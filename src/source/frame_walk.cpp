@@ -5,8 +5,7 @@
 
 namespace zau {
 
-bool find_frame_chain(BlockCursor& cursor, int64_t from, int64_t limit, uint32_t fixed, int32_t min_frames,
-                      FrameChain* chain) {
+bool find_frame_chain(BlockCursor& cursor, int64_t from, int64_t limit, uint32_t fixed, int32_t min_frames, FrameChain* chain) {
     if (limit > cursor.size()) limit = cursor.size();
     for (int64_t offset = from < 0 ? 0 : from; offset < limit; ++offset) {
         const uint8_t* p = cursor.at(offset, 4);

@@ -18,8 +18,7 @@ struct FrameChain {
 // row with the same fixed header bits (fixed, or those of the first header when fixed is 0),
 // or such frames up to the end of the data (ending there exactly, or a run of at least two
 // whose last frame the end cuts). False when there is none.
-bool find_frame_chain(BlockCursor& cursor, int64_t from, int64_t limit, uint32_t fixed, int32_t min_frames,
-                      FrameChain* chain);
+bool find_frame_chain(BlockCursor& cursor, int64_t from, int64_t limit, uint32_t fixed, int32_t min_frames, FrameChain* chain);
 
 // Every frame from the chain's first on, as the reader's frame walk takes them: of every track
 // and format, damage passed over.

@@ -70,8 +70,8 @@ bool FrameWalker::repair_frame(WalkEvent* event) {
             copy_.assign(frame, frame + h.frame_bytes);
             const uint8_t* next = bytes_.at(offset_ + h.frame_bytes, 4);
             MpegHeader following;
-            const bool ends_right = next ? usable_header(next, &following) && format_key(following) == key_
-                                         : bytes_.at_end(offset_ + h.frame_bytes);
+            const bool ends_right =
+                next ? usable_header(next, &following) && format_key(following) == key_ : bytes_.at_end(offset_ + h.frame_bytes);
             if (!ends_right) continue;
             std::memcpy(copy_.data(), header, sizeof header);
             std::memcpy(last_header_, header, sizeof header);

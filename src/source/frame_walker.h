@@ -28,14 +28,14 @@ struct WalkEvent {
     WalkKind kind = WalkKind::End;
     int64_t offset = 0;
     int64_t bytes = 0;
-    MpegHeader header{};     // Frame, InfoFrame; Cut: the cut frame's header when it has one
-    bool new_format = false; // Frame, InfoFrame: the format differs from the frame's before
+    MpegHeader header{};      // Frame, InfoFrame; Cut: the cut frame's header when it has one
+    bool new_format = false;  // Frame, InfoFrame: the format differs from the frame's before
     DamageKind damage = DamageKind::Skipped;
-    XingInfo info;           // InfoFrame
+    XingInfo info;                  // InfoFrame
     const uint8_t* data = nullptr;  // Frame, InfoFrame: the frame's bytes, valid until the next step
-    int64_t missing = 0;     // Frame: bytes the end of the data cut off, given as zeros in data
-    bool repaired = false;   // Frame: its damaged header was rebuilt from the frame before
-    bool own_copy = false;   // data is the walker's copy (a cut or repaired frame)
+    int64_t missing = 0;            // Frame: bytes the end of the data cut off, given as zeros in data
+    bool repaired = false;          // Frame: its damaged header was rebuilt from the frame before
+    bool own_copy = false;          // data is the walker's copy (a cut or repaired frame)
 };
 
 class FrameWalker {
@@ -66,7 +66,7 @@ private:
     int64_t offset_;
     bool has_format_ = false;
     uint32_t key_ = 0;
-    std::vector<uint8_t> copy_;  // a cut frame completed with zeros, or a repaired one
+    std::vector<uint8_t> copy_;    // a cut frame completed with zeros, or a repaired one
     uint8_t last_header_[4] = {};  // of the last frame taken (when has_format_ and not resumed)
     bool has_last_header_ = false;
 };

@@ -51,8 +51,7 @@ bool is_stream_path(const char* path) {
     std::error_code failure;
     const std::filesystem::file_status status = std::filesystem::status(path, failure);
     if (failure) return false;
-    return std::filesystem::is_fifo(status) || std::filesystem::is_character_file(status) ||
-           std::filesystem::is_socket(status);
+    return std::filesystem::is_fifo(status) || std::filesystem::is_character_file(status) || std::filesystem::is_socket(status);
 }
 
 ZauReader* open_path(const char* path, int32_t flags, ZauSourceError* error) {
@@ -139,7 +138,8 @@ ZauReader* zausource_reader_open_memory(const void* data, size_t size, int32_t f
 void zausource_reader_close(ZauReader* reader) { delete reader; }
 
 int32_t zausource_reader_set_rate(ZauReader* reader, int32_t rate, int32_t resampler) {
-    if (!reader || (resampler != ZAUREADER_RESAMPLER_BEST && resampler != ZAUREADER_RESAMPLER_LINEAR)) return ZAU_ERR_INVALID_ARGUMENT;
+    if (!reader || (resampler != ZAUREADER_RESAMPLER_BEST && resampler != ZAUREADER_RESAMPLER_LINEAR))
+        return ZAU_ERR_INVALID_ARGUMENT;
     return reader->reader->set_rate(rate, resampler == ZAUREADER_RESAMPLER_BEST) ? 0 : ZAU_ERR_INVALID_ARGUMENT;
 }
 

@@ -81,12 +81,12 @@ private:
     std::vector<int16_t> scratch_;  // a frame's samples in the output's channels, to convert
     bool ended_ = false;
     int32_t failures_in_row_ = 0;
-    uint64_t taken_ = 0;           // frames of the feed decoded (or refused)
+    uint64_t taken_ = 0;                 // frames of the feed decoded (or refused)
     std::deque<ZauReaderEvent> placed_;  // events with their position, not yet taken
-    std::vector<int16_t> buffer_;  // decoded output not yet read
-    size_t buffer_read_ = 0;       // values of buffer_ already read
-    int64_t position_ = 0;         // output samples per channel read or moved past
-    bool started_ = false;         // read or seek called
+    std::vector<int16_t> buffer_;        // decoded output not yet read
+    size_t buffer_read_ = 0;             // values of buffer_ already read
+    int64_t position_ = 0;               // output samples per channel read or moved past
+    bool started_ = false;               // read or seek called
     // After a seek: the decoded samples before this one of this track are dropped.
     int32_t skip_track_ = 0;
     int64_t skip_index_ = 0;

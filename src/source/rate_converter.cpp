@@ -111,7 +111,8 @@ private:
 }  // namespace
 
 std::unique_ptr<RateConverter> make_rate_converter(int32_t from_rate, int32_t to_rate, int32_t channels, bool band_limited) {
-    if (from_rate < 1 || from_rate > kMaxRate || to_rate < 1 || to_rate > kMaxRate || channels < 1 || channels > 2) return nullptr;
+    if (from_rate < 1 || from_rate > kMaxRate || to_rate < 1 || to_rate > kMaxRate || channels < 1 || channels > 2)
+        return nullptr;
 #ifdef ZAU_HAVE_SOXR
     if (band_limited) {
         const Soxr* library = soxr_library();

@@ -12,12 +12,12 @@
 namespace zau {
 
 struct Track {
-    int64_t offset = 0;        // the first frame's (its info frame's, when it has one)
-    MpegHeader format{};       // of its frames
+    int64_t offset = 0;   // the first frame's (its info frame's, when it has one)
+    MpegHeader format{};  // of its frames
     bool has_info = false;
     XingInfo info;
-    int64_t frames = 0;        // frames placed so far (with gapless playback, audio frames only)
-    bool starts_segment = true;// the decoder starts afresh at its first frame
+    int64_t frames = 0;          // frames placed so far (with gapless playback, audio frames only)
+    bool starts_segment = true;  // the decoder starts afresh at its first frame
 };
 
 struct Placement {
@@ -25,7 +25,7 @@ struct Placement {
     bool new_segment = false;  // and the decoder starts afresh before it
     bool new_track = false;
     int32_t track = 0;
-    int64_t index = 0;         // the frame's index in its track
+    int64_t index = 0;  // the frame's index in its track
 };
 
 class TrackSplit {

@@ -21,9 +21,7 @@ constexpr double kPeakScale = 8388608.0;
 
 uint32_t big_endian16(const uint8_t* p) { return (uint32_t{p[0]} << 8) | p[1]; }
 
-uint32_t big_endian32(const uint8_t* p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
+uint32_t big_endian32(const uint8_t* p) { return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3]; }
 
 // The encoder strings whose extension carries the delay and padding fields.
 bool lame_style_encoder(const uint8_t* p) {
@@ -76,8 +74,8 @@ bool parse_xing(const uint8_t* frame, const MpegHeader& header, XingInfo* info) 
     at += 8;
     XingInfo parsed;
     parsed.kind = xing ? InfoFrameKind::Xing : InfoFrameKind::Info;
-    const int32_t fields = (flags & kHasFrames ? 4 : 0) + (flags & kHasBytes ? 4 : 0) + (flags & kHasToc ? 100 : 0) +
-                           (flags & kHasQuality ? 4 : 0);
+    const int32_t fields =
+        (flags & kHasFrames ? 4 : 0) + (flags & kHasBytes ? 4 : 0) + (flags & kHasToc ? 100 : 0) + (flags & kHasQuality ? 4 : 0);
     if (at + fields > header.frame_bytes) return false;
     if (flags & kHasFrames) {
         parsed.frames = static_cast<int32_t>(big_endian32(frame + at) & 0x7FFFFFFF);

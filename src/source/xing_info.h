@@ -16,14 +16,14 @@ enum class InfoFrameKind { Xing, Info, Vbri };
 // A ReplayGain field of LAME's extension.
 struct ReplayGain {
     bool present = false;
-    int32_t originator = 0;   // 1 artist, 2 user, 3 automatic (the encoder)
+    int32_t originator = 0;  // 1 artist, 2 user, 3 automatic (the encoder)
     double gain_db = 0.0;
 };
 
 struct XingInfo {
     InfoFrameKind kind = InfoFrameKind::Xing;
-    int32_t frames = 0;   // audio frames after the info frame; 0 unknown
-    int64_t bytes = 0;    // bytes of the stream from the info frame on; 0 unknown
+    int32_t frames = 0;  // audio frames after the info frame; 0 unknown
+    int64_t bytes = 0;   // bytes of the stream from the info frame on; 0 unknown
     bool has_toc = false;
     uint8_t toc[100] = {};  // Xing's table, or the VBRI table brought into the same form
     int32_t encoder_delay = -1;

@@ -61,9 +61,7 @@ inline FloatLanes select(LaneMask mask, FloatLanes a, FloatLanes b) {
 }
 
 // -v (the sign flipped, as float's negation) in the lanes of the mask.
-inline FloatLanes negate_where(LaneMask mask, FloatLanes v) {
-    return _mm_xor_ps(v.v, _mm_and_ps(mask.bits, _mm_set1_ps(-0.0f)));
-}
+inline FloatLanes negate_where(LaneMask mask, FloatLanes v) { return _mm_xor_ps(v.v, _mm_and_ps(mask.bits, _mm_set1_ps(-0.0f))); }
 
 // v[k], k = 0..17, lane j from rows[18 j + k]: four rows of 18 values turned into columns.
 inline void load_rows_of_18(const float* rows, FloatLanes* v) {

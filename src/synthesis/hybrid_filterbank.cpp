@@ -19,9 +19,9 @@ constexpr int32_t kLanes = FloatLanes::kCount;
 
 // Alias-reduction butterflies from c = -0.6, -0.535, -0.33, -0.185, -0.095, -0.041, -0.0142,
 // -0.0037: ca = c/sqrt(1 + c^2), and cs - ca, cs + ca with cs = 1/sqrt(1 + c^2).
-constexpr float kAliasCa[8] = {-0.51449573f, -0.47173196f, -0.31337744f, -0.1819132f,
+constexpr float kAliasCa[8] = {-0.51449573f, -0.47173196f,  -0.31337744f,  -0.1819132f,
                                -0.09457419f, -0.040965583f, -0.014198569f, -0.0036999746f};
-constexpr float kAliasCsMinusCa[8] = {1.3719887f, 1.353474f, 1.2630061f, 1.1652278f,
+constexpr float kAliasCsMinusCa[8] = {1.3719887f, 1.353474f,  1.2630061f, 1.1652278f,
                                       1.0900921f, 1.0401261f, 1.0140978f, 1.0036931f};
 constexpr float kAliasCsPlusCa[8] = {0.34299716f, 0.41001004f, 0.6362512f, 0.8014014f,
                                      0.90094364f, 0.958195f,   0.9857006f, 0.9962932f};
@@ -123,8 +123,7 @@ int32_t needed_headroom(const GranuleSlots& slots, int32_t count) {
 // becomes the nearest integer, ties to even, saturated to 16 bits: the granule is first brought
 // within the 16-bit range by the channel's synthesis headroom, so that only a granule beyond
 // the largest headroom is held at the limit, never wrapped to the opposite sign.
-void write_hybrid_out(SynthesisRing& ring, int32_t ch, const GranuleSlots& slots, int32_t count,
-                      int16_t (*out)[kSubbands]) {
+void write_hybrid_out(SynthesisRing& ring, int32_t ch, const GranuleSlots& slots, int32_t count, int16_t (*out)[kSubbands]) {
     adjust_synthesis_headroom(ring, ch, needed_headroom(slots, count));
     const FloatLanes scale = std::ldexp(1.0f, -ring.headroom[ch]);
     for (int32_t n = 0; n < kSlotsPerGranule; ++n) {

@@ -43,8 +43,7 @@ void cosine9(const V* p, V* e) {
     V even[4];
     V odd[4];
     for (int32_t i = 0; i < 4; ++i) {
-        even[i] = v[0] + v[2] * kEvenCos[0][i] + v[4] * kEvenCos[1][i] + v[6] * kEvenCos[2][i] +
-                  v[8] * kEvenCos[3][i];
+        even[i] = v[0] + v[2] * kEvenCos[0][i] + v[4] * kEvenCos[1][i] + v[6] * kEvenCos[2][i] + v[8] * kEvenCos[3][i];
         odd[i] = v[1] * kOddCos[0][i] + v[3] * kOddCos[1][i] + v[5] * kOddCos[2][i] + v[7] * kOddCos[3][i];
     }
     for (int32_t i = 0; i < 4; ++i) {
@@ -55,7 +54,7 @@ void cosine9(const V* p, V* e) {
 }
 
 // 1/(2 cos((2i + 19) pi/36)): the weight of the odd part for outputs i and (negated) 18 + i.
-constexpr float kOddWeight36[9] = {-5.7368565f, -1.9318516f, -1.1831008f, -0.8717234f, -0.70710677f,
+constexpr float kOddWeight36[9] = {-5.7368565f,  -1.9318516f,  -1.1831008f, -0.8717234f, -0.70710677f,
                                    -0.61038727f, -0.55168897f, -0.5176381f, -0.5019099f};
 // Outputs 4, 13, 22 and 31 are not doubled; imdct_post_scale has 1/(2 cos) there instead.
 constexpr float kOutputScale36[9] = {2.0f, 2.0f, 2.0f, 2.0f, 1.0f, 2.0f, 2.0f, 2.0f, 2.0f};
@@ -66,9 +65,8 @@ constexpr float kHalfSqrt3 = 0.8660254f;
 // 1/(2 cos((2i + 7) pi/12)): -1/(2 cos(5 pi/12)), -1/sqrt(2), -1/(2 cos(pi/12)).
 constexpr float kOddWeight12[3] = {-1.9318516f, -0.70710677f, -0.5176381f};
 // sin(pi/12 (i + 1/2)) / (2 cos((2i + 7) pi/24)): window and post-scale of output i.
-constexpr float kWindowScale12[12] = {0.10720636f, 0.5f,        2.3319511f,  -3.039058f,
-                                      -1.2071068f, -0.8143131f, -0.62484443f, -0.5f,
-                                      -0.40009958f, -0.3070072f, -0.20710678f, -0.08226233f};
+constexpr float kWindowScale12[12] = {0.10720636f,  0.5f,  2.3319511f,   -3.039058f,  -1.2071068f,  -0.8143131f,
+                                      -0.62484443f, -0.5f, -0.40009958f, -0.3070072f, -0.20710678f, -0.08226233f};
 
 // z[i] = sin(pi/12 (i + 1/2)) * sum over k of x[k] cos((2i + 7)(2k + 1) pi/24), i = 0..11.
 template <typename V>

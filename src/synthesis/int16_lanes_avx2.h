@@ -34,9 +34,7 @@ struct Int16Lanes<16> {
     static constexpr int32_t kCount = 16;
     __m256i v;
 
-    static ZAU_AVX2_INLINE Int16Lanes load(const int16_t* p) {
-        return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))};
-    }
+    static ZAU_AVX2_INLINE Int16Lanes load(const int16_t* p) { return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))}; }
     static ZAU_AVX2_INLINE Int16Lanes load_block(const int16_t* p) {
         return {_mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)))};
     }
@@ -84,14 +82,12 @@ ZAU_AVX2_INLINE Int16x16 sub_checked(Int16x16 a, Int16x16 b, Int16x16* overflow)
 
 // Lane j gets lane 7 - j within each block.
 ZAU_AVX2_INLINE Int16x16 reverse_blocks(Int16x16 a) {
-    const __m256i order = _mm256_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1,
-                                           14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1);
+    const __m256i order = _mm256_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1, 14, 15, 12, 13, 10, 11, 8, 9, 6,
+                                           7, 4, 5, 2, 3, 0, 1);
     return {_mm256_shuffle_epi8(a.v, order)};
 }
 // Lane j gets lane 15 - j.
-ZAU_AVX2_INLINE Int16x16 reverse(Int16x16 a) {
-    return {_mm256_permute4x64_epi64(reverse_blocks(a).v, _MM_SHUFFLE(1, 0, 3, 2))};
-}
+ZAU_AVX2_INLINE Int16x16 reverse(Int16x16 a) { return {_mm256_permute4x64_epi64(reverse_blocks(a).v, _MM_SHUFFLE(1, 0, 3, 2))}; }
 
 ZAU_AVX2_INLINE Int16x16 interleave_low(Int16x16 a, Int16x16 b) { return {_mm256_unpacklo_epi16(a.v, b.v)}; }
 ZAU_AVX2_INLINE Int16x16 interleave_high(Int16x16 a, Int16x16 b) { return {_mm256_unpackhi_epi16(a.v, b.v)}; }

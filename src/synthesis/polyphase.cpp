@@ -97,8 +97,8 @@ void window_slot(const int16_t* ring, int32_t o, int16_t* out, int32_t headroom)
         int32_t acc = 0;
         for (int32_t tap = 0; tap < 8; ++tap) {
             const int16_t* w = &SynthesisWindowTable[synthesis_window_pair(tap, j)];
-            const int32_t sum = ring[SynthesisRing::wrap(o + 128 * tap + j)] * w[0] +
-                                ring[SynthesisRing::wrap(o + 128 * tap + 96 + j)] * w[1];
+            const int32_t sum =
+                ring[SynthesisRing::wrap(o + 128 * tap + j)] * w[0] + ring[SynthesisRing::wrap(o + 128 * tap + 96 + j)] * w[1];
             acc += sum >> (tap == 3 || tap == 4 ? 7 : 9);
         }
         out[j] = sat16((static_cast<int64_t>(acc) * (int64_t{1} << headroom) + 32) >> 6);

@@ -22,8 +22,7 @@ bool cpu_has_avx2() {
 
 SlotSynthesis synthesis_variant(SynthesisVariant variant) {
     switch (variant) {
-        case SynthesisVariant::plain:
-            return synthesize_slot;
+        case SynthesisVariant::plain: return synthesize_slot;
         case SynthesisVariant::sse2:
 #if ZAU_SYNTHESIS_SSE2
             return synthesize_slot_sse2;

@@ -78,10 +78,8 @@ ZAU_LANES_INLINE Butterflies<N> butterflies(const int16_t* samples, int32_t coun
             lower_shifts[k] = kStage1Shift[N * r + 8 * k];
             upper_shifts[k] = kStage1Shift[N * r + 8 * k + 4];
         }
-        const Sums lo =
-            shift_right_blocks(multiply_add(interleave_low(v, one), Lanes::load(pairs + 2 * N * r)), lower_shifts);
-        Sums hi = shift_right_blocks(multiply_add(interleave_high(v, one), Lanes::load(pairs + 2 * N * r + N)),
-                                     upper_shifts);
+        const Sums lo = shift_right_blocks(multiply_add(interleave_low(v, one), Lanes::load(pairs + 2 * N * r)), lower_shifts);
+        Sums hi = shift_right_blocks(multiply_add(interleave_high(v, one), Lanes::load(pairs + 2 * N * r + N)), upper_shifts);
         if (r == kRegisters - 1) hi = hi + shift_left<1>(hi & Sums::only_last());
         bp[r] = pack_checked(lo, hi, &overflow);
     }
@@ -143,8 +141,7 @@ ZAU_LANES_INLINE Int16x8 round_to_y(Int32x4 lo, Int32x4 hi) {
 // Y[k] = -(sum over n of x[n] cos((2n + 1) k pi / 64)), k = 0..31, as y[0..3] (8 values each),
 // from the matrix products A_c, A_d (M2, M4) and A_e, A_f (M2, M4): Y[4m] from A_c, Y[4m + 2]
 // from A_d, Y[4m + 1] from A_e[m] + A_f[m], Y[4m + 3] from A_e[m + 1] + A_f[m] with A_e[8] = 0.
-ZAU_LANES_INLINE void recombine(const Wide<8>& ac, const Wide<8>& ad, const Wide<8>& ae, const Wide<8>& af,
-                                Int16x8* y) {
+ZAU_LANES_INLINE void recombine(const Wide<8>& ac, const Wide<8>& ad, const Wide<8>& ae, const Wide<8>& af, Int16x8* y) {
     const Int16x8 y0 = round_to_y(ac.lo, ac.hi);
     const Int16x8 y2 = round_to_y(ad.lo, ad.hi);
     const Int16x8 y1 = round_to_y(ae.lo + af.lo, ae.hi + af.hi);
@@ -191,8 +188,7 @@ ZAU_LANES_INLINE void accumulate_tap(const int16_t* ring, int32_t o, int32_t tap
 // out[j..j + N - 1] = sat16((acc + 32) >> 6), acc = sum over the taps of the pair sums
 // shifted by 9 (7 for taps 3 and 4, whose window values carry two fraction bits less).
 template <int N>
-ZAU_LANES_INLINE void window_outputs(const int16_t* ring, int32_t o, int32_t j, const int16_t (*window)[64],
-                                     int16_t* out) {
+ZAU_LANES_INLINE void window_outputs(const int16_t* ring, int32_t o, int32_t j, const int16_t (*window)[64], int16_t* out) {
     using Sums = Int32Lanes<N / 2>;
     Wide<N> acc{Sums::zero(), Sums::zero()};
     accumulate_tap<9>(ring, o, 0, j, window[0] + 2 * j, &acc);
@@ -209,8 +205,7 @@ ZAU_LANES_INLINE void window_outputs(const int16_t* ring, int32_t o, int32_t j, 
 
 // The slot synthesis of polyphase.h in registers of N lanes.
 template <int N>
-ZAU_LANES_INLINE void synthesize_slot_in_lanes(int16_t* samples, int32_t count, SynthesisRing& ring, int32_t ch,
-                                               int16_t* out) {
+ZAU_LANES_INLINE void synthesize_slot_in_lanes(int16_t* samples, int32_t count, SynthesisRing& ring, int32_t ch, int16_t* out) {
     const SynthesisSimdTables& tables = synthesis_simd_tables();
     const Butterflies<N> g = butterflies<N>(samples, count, tables);
     if (g.overflow) {

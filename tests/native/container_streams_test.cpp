@@ -112,7 +112,8 @@ TEST(ContainerSource, FrameTimesFollowTheContainers) {
         int av_stream;
         double first;  // where the stream begins in the container
     };
-    const Case cases[] = {{"two_streams.mpg", 0x1C0, 0, 0.0}, {"two_streams.mpg", 0x1C1, 1, 0.25}, {"one_mpeg_one_ac3.ts", 0x1C0, 0, 0.0}};
+    const Case cases[] = {
+        {"two_streams.mpg", 0x1C0, 0, 0.0}, {"two_streams.mpg", 0x1C1, 1, 0.25}, {"one_mpeg_one_ac3.ts", 0x1C0, 0, 0.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.id));
         const std::vector<double> expected = container_times(zau_test::source_fixture(c.file), c.av_stream);

@@ -19,8 +19,8 @@ namespace {
 void expect_agreement(const StreamDescription& description, const char* name) {
     const std::vector<uint8_t> bytes = write_stream(description);
     const DecoderComparison c = compare_decoders(bytes);
-    std::printf("%-44s frames %2d  values %7zu  rms %8.3f  max %5d\n", name, c.frames, c.difference.compared,
-                c.difference.rms, c.difference.max_abs);
+    std::printf("%-44s frames %2d  values %7zu  rms %8.3f  max %5d\n", name, c.frames, c.difference.compared, c.difference.rms,
+                c.difference.max_abs);
     EXPECT_EQ(c.end_code, ZAU_ERR_END_OF_DATA);
     if (description.violation != Violation::kNone) return;
     EXPECT_EQ(c.frames, static_cast<int32_t>(description.frames.size()));
@@ -49,8 +49,8 @@ TEST(Differential, SeededStreamsAgreeWithLibmpg123) {
         const StreamDescription description = random_stream(choices);
         const FrameSpec& h = description.frames.front().header;
         char name[96];
-        std::snprintf(name, sizeof name, "seed %3u: layer %d %s mode %d (%s)", unsigned(seed),
-                      zau::layer_number(h.layer), h.mpeg1() ? "MPEG-1" : "LSF", h.mode, violation_name(description.violation));
+        std::snprintf(name, sizeof name, "seed %3u: layer %d %s mode %d (%s)", unsigned(seed), zau::layer_number(h.layer),
+                      h.mpeg1() ? "MPEG-1" : "LSF", h.mode, violation_name(description.violation));
         SCOPED_TRACE(name);
         expect_agreement(description, name);
     }
@@ -62,8 +62,8 @@ TEST(Differential, SeededStreamsAgreeWithLibmpg123) {
 struct IntensityCase {
     const char* name;
     int32_t id;
-    int32_t block_type;    // 0 long, 2 short
-    bool second_in_below;  // the second channel has a value in the band below the top
+    int32_t block_type;      // 0 long, 2 short
+    bool second_in_below;    // the second channel has a value in the band below the top
     int32_t below_position;  // the second channel's slot of the band below the top
 };
 
@@ -124,12 +124,9 @@ StreamDescription intensity_stream(const IntensityCase& k) {
 
 TEST(Differential, IntensityTopBandAgreesWithLibmpg123) {
     const IntensityCase cases[] = {
-        {"MPEG-1 long, band 20 coded left/right", 1, 0, true, 6},
-        {"MPEG-1 long, band 20 intensity", 1, 0, false, 6},
-        {"MPEG-1 short, band 11 coded left/right", 1, 2, true, 6},
-        {"MPEG-1 short, band 11 intensity", 1, 2, false, 6},
-        {"LSF long, band 20 intensity", 0, 0, false, 3},
-        {"LSF short, band 11 intensity", 0, 2, false, 3},
+        {"MPEG-1 long, band 20 coded left/right", 1, 0, true, 6},  {"MPEG-1 long, band 20 intensity", 1, 0, false, 6},
+        {"MPEG-1 short, band 11 coded left/right", 1, 2, true, 6}, {"MPEG-1 short, band 11 intensity", 1, 2, false, 6},
+        {"LSF long, band 20 intensity", 0, 0, false, 3},           {"LSF short, band 11 intensity", 0, 2, false, 3},
     };
     for (const IntensityCase& k : cases) {
         SCOPED_TRACE(k.name);

@@ -13,16 +13,15 @@ namespace {
 
 struct Fixture {
     const char* name;
-    int id;        // header id bit: 1 MPEG-1, 0 lower sampling frequency
-    int mode;      // header mode: 0 stereo, 1 joint stereo, 2 dual channel, 3 mono
+    int id;    // header id bit: 1 MPEG-1, 0 lower sampling frequency
+    int mode;  // header mode: 0 stereo, 1 joint stereo, 2 dual channel, 3 mono
     bool crc;
     int rate;
 };
 
 const Fixture kFixtures[] = {
-    {"mono_32k_64", 1, 3, false, 32000},        {"stereo_44k_192_crc", 1, 0, true, 44100},
-    {"joint_48k_128", 1, 1, false, 48000},      {"dual_44k_96_crc", 1, 2, true, 44100},
-    {"joint_32k_64", 1, 1, false, 32000},       {"mono_48k_48_crc", 1, 3, true, 48000},
+    {"mono_32k_64", 1, 3, false, 32000},      {"stereo_44k_192_crc", 1, 0, true, 44100}, {"joint_48k_128", 1, 1, false, 48000},
+    {"dual_44k_96_crc", 1, 2, true, 44100},   {"joint_32k_64", 1, 1, false, 32000},      {"mono_48k_48_crc", 1, 3, true, 48000},
     {"lsf_joint_24k_64", 0, 1, false, 24000},
 };
 

@@ -34,10 +34,8 @@ inline OracleMatch expect_matches_mpg123(const std::vector<uint8_t>& bytes, cons
     EXPECT_EQ(oracle.rate, ours.sampling_rate);
     EXPECT_EQ(oracle.pcm.size(), ours.pcm.size());
 
-    const Difference& d = match.difference =
-        compare_pcm(ours.pcm.data(), ours.pcm.size(), oracle.pcm.data(), oracle.pcm.size());
-    std::printf("%-28s frames %5d  values %9zu  rms %8.3f  max %5d\n", label.c_str(), ours.frames, d.compared, d.rms,
-                d.max_abs);
+    const Difference& d = match.difference = compare_pcm(ours.pcm.data(), ours.pcm.size(), oracle.pcm.data(), oracle.pcm.size());
+    std::printf("%-28s frames %5d  values %9zu  rms %8.3f  max %5d\n", label.c_str(), ours.frames, d.compared, d.rms, d.max_abs);
     EXPECT_GT(d.compared, 0u);
     EXPECT_LE(d.rms, kLimitedAccuracyRms);
     return match;

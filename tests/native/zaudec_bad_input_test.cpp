@@ -25,7 +25,8 @@ std::string noise(size_t size) {
     return bytes;
 }
 
-const std::string kCutMessage = "at byte 3234: truncated: the data ends inside the last frame; its missing 214 bytes are decoded as zeros";
+const std::string kCutMessage =
+    "at byte 3234: truncated: the data ends inside the last frame; its missing 214 bytes are decoded as zeros";
 
 // tone.mp2 cut 100 bytes into its eleventh frame (its frames are 313 or 314 bytes long).
 std::string truncated_tone() {
@@ -63,7 +64,8 @@ TEST(ZaudecBadInput, EachFailsWithItsMessageAndLeavesNoOutput) {
         const bool described = c.message == kCutMessage;
         EXPECT_EQ(info.status, described ? 0 : 1);
         if (described) {
-            EXPECT_NE(info.out.find("  frames: 11\n  damage: truncated: the data ends inside a frame\n"), std::string::npos) << info.out;
+            EXPECT_NE(info.out.find("  frames: 11\n  damage: truncated: the data ends inside a frame\n"), std::string::npos)
+                << info.out;
         } else {
             EXPECT_EQ(info.err, "zaudec: " + c.input + ": " + c.message + "\n");
         }

@@ -37,8 +37,8 @@ inline std::string zaudec_path() {
     return (self.parent_path().parent_path() / "bin" / "zaudec").string();
 }
 
-#define ZAU_REQUIRE_ZAUDEC()                                                                   \
-    do {                                                                                       \
+#define ZAU_REQUIRE_ZAUDEC()                                                                \
+    do {                                                                                    \
         if (!fs::exists(zaudec_test::zaudec_path())) GTEST_SKIP() << "zaudec is not built"; \
     } while (0)
 
@@ -89,8 +89,10 @@ inline ChildRun run_zaudec(const std::vector<std::string>& args, Stdout stdout_k
         if (spawned == 0) {
             char buffer[1 << 16];
             for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) != 0;) {
-                if (n > 0) run.out.append(buffer, static_cast<size_t>(n));
-                else if (errno != EINTR) break;
+                if (n > 0)
+                    run.out.append(buffer, static_cast<size_t>(n));
+                else if (errno != EINTR)
+                    break;
             }
         }
         close(pipe_fds[0]);
@@ -116,7 +118,9 @@ struct Wav {
 
 inline Wav parse_wav(const std::string& bytes) {
     Wav wav;
-    auto u16 = [&](size_t at) { return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8); };
+    auto u16 = [&](size_t at) {
+        return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8);
+    };
     auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
     if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) return wav;
     for (size_t at = 12; at + 8 <= bytes.size();) {

@@ -27,8 +27,8 @@ TEST(ZaudecTimes, SecondsAndClockTimesAreTakenAndMalformedOnesRefused) {
         const char* text;
         size_t samples;  // per channel, for --duration text
     };
-    const std::vector<Good> good = {{"0.5", 22050}, {".5", 22050},        {"5e-1", 22050}, {"0:00.5", 22050},
-                                    {"00:00.25", 11025}, {"0:00:00.1", 4410}, {"1", 44100}, {"00:01", 44100}};
+    const std::vector<Good> good = {{"0.5", 22050},      {".5", 22050},       {"5e-1", 22050}, {"0:00.5", 22050},
+                                    {"00:00.25", 11025}, {"0:00:00.1", 4410}, {"1", 44100},    {"00:01", 44100}};
     for (const Good& g : good) {
         SCOPED_TRACE(g.text);
         const std::string out = dir.path(std::string("d") + std::to_string(&g - good.data()) + ".wav");
@@ -38,7 +38,8 @@ TEST(ZaudecTimes, SecondsAndClockTimesAreTakenAndMalformedOnesRefused) {
     }
     // --start takes the same forms: 0:00.5 begins where 0.5 does.
     ASSERT_EQ(run_zaudec({"-q", "--start", "0.5", "-o", dir.path("s1.wav"), zau_test::source_fixture("tone.mp2")}).status, 0);
-    ASSERT_EQ(run_zaudec({"-q", "--start", "00:00.500", "-o", dir.path("s2.wav"), zau_test::source_fixture("tone.mp2")}).status, 0);
+    ASSERT_EQ(run_zaudec({"-q", "--start", "00:00.500", "-o", dir.path("s2.wav"), zau_test::source_fixture("tone.mp2")}).status,
+              0);
     EXPECT_EQ(read_wav(dir.path("s1.wav")).samples, read_wav(dir.path("s2.wav")).samples);
 
     for (const char* bad : {"abc", "1:2", "1:60", "1:00:60", "0:61.0", "1.5:00", "1:00:00:00", "1e", "inf", "nan", "0x10", "1,5",
@@ -47,7 +48,8 @@ TEST(ZaudecTimes, SecondsAndClockTimesAreTakenAndMalformedOnesRefused) {
         for (const char* option : {"--start", "--duration"}) {
             const ChildRun run = run_zaudec({option, bad, "-o", dir.path("bad.wav"), zau_test::source_fixture("tone.mp2")});
             EXPECT_EQ(run.status, 2);
-            EXPECT_EQ(first_line(run.err), std::string("zaudec: ") + option + " " + bad + ": not a time (seconds, or [hh:]mm:ss[.fff])\n");
+            EXPECT_EQ(first_line(run.err),
+                      std::string("zaudec: ") + option + " " + bad + ": not a time (seconds, or [hh:]mm:ss[.fff])\n");
         }
     }
     EXPECT_FALSE(fs::exists(dir.path("bad.wav")));
@@ -95,8 +97,14 @@ TEST(ZaudecOutputTypes, ComeFromTheTypeOrTheExtensionInAnyCase) {
         std::string magic;  // the output's first bytes; empty: raw PCM
     };
     const std::vector<Case> cases = {
-        {{"-t", "FLAC"}, "a.bin", "fLaC"}, {{}, "b.FLAC", "fLaC"}, {{}, "c.Wav", "RIFF"}, {{"-t", "Aiff"}, "d", "FORM"},
-        {{}, "e.AIF", "FORM"},             {{"-t", "Raw"}, "f.x", ""}, {{}, "g.PCM", ""},   {{"-t", "wav"}, "h.flac", "RIFF"},
+        {{"-t", "FLAC"}, "a.bin", "fLaC"},
+        {{}, "b.FLAC", "fLaC"},
+        {{}, "c.Wav", "RIFF"},
+        {{"-t", "Aiff"}, "d", "FORM"},
+        {{}, "e.AIF", "FORM"},
+        {{"-t", "Raw"}, "f.x", ""},
+        {{}, "g.PCM", ""},
+        {{"-t", "wav"}, "h.flac", "RIFF"},
     };
     const std::string pcm = [&] {
         const Wav wav = read_wav((run_zaudec({"-q", "-o", dir.path("ref.wav"), input}), dir.path("ref.wav")));
@@ -153,7 +161,8 @@ TEST(ZaudecOutputs, TheOutputFolderIsMade) {
     ZAU_REQUIRE_ZAUDEC();
     ScratchDir dir;
     const std::string folder = dir.path("new/nested/folder");
-    const ChildRun run = run_zaudec({"-q", "-d", folder, zau_test::source_fixture("tone.mp2"), zau_test::source_fixture("vbr.mp3")});
+    const ChildRun run =
+        run_zaudec({"-q", "-d", folder, zau_test::source_fixture("tone.mp2"), zau_test::source_fixture("vbr.mp3")});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(fs::exists(folder + "/tone.wav"));
     EXPECT_TRUE(fs::exists(folder + "/vbr.wav"));
@@ -272,7 +281,7 @@ TEST(ZaudecSignals, OutputsToAPipeEndAtASignalOrAClosedPipeAndLeaveNoTemporaryFi
         int signal_number;  // 0: the reader closes the pipe
         int status;
     };
-    const std::vector<Case> cases = {{"wav", 0, 128 + SIGPIPE},      {"wav", SIGINT, 130},  {"wav", SIGTERM, 128 + SIGTERM},
+    const std::vector<Case> cases = {{"wav", 0, 128 + SIGPIPE},     {"wav", SIGINT, 130},      {"wav", SIGTERM, 128 + SIGTERM},
                                      {"wav", SIGHUP, 128 + SIGHUP}, {"raw", 0, 128 + SIGPIPE}, {"raw", SIGINT, 130},
                                      {"raw", SIGHUP, 128 + SIGHUP}};
     for (const Case& c : cases) {
@@ -307,8 +316,10 @@ std::string run_on_terminal(const std::vector<std::string>& args, unsigned short
     std::string shown;
     char buffer[4096];
     for (ssize_t n; pid > 0 && (n = read(terminal, buffer, sizeof buffer)) != 0;) {
-        if (n > 0) shown.append(buffer, static_cast<size_t>(n));
-        else if (errno != EINTR) break;  // EIO: the child is gone
+        if (n > 0)
+            shown.append(buffer, static_cast<size_t>(n));
+        else if (errno != EINTR)
+            break;  // EIO: the child is gone
     }
     if (terminal >= 0) close(terminal);
     int wait_status = 0;
@@ -320,14 +331,15 @@ std::string run_on_terminal(const std::vector<std::string>& args, unsigned short
 
 TEST(ZaudecTerminal, AudioIsNotWrittenToATerminal) {
     ZAU_REQUIRE_ZAUDEC();
-    for (const std::vector<std::string>& extra : {std::vector<std::string>{"-t", "raw"}, std::vector<std::string>{},
-                                                  std::vector<std::string>{"--raw-frames"}}) {
+    for (const std::vector<std::string>& extra :
+         {std::vector<std::string>{"-t", "raw"}, std::vector<std::string>{}, std::vector<std::string>{"--raw-frames"}}) {
         std::vector<std::string> args = extra;
         args.insert(args.end(), {"-q", "-o", "-", zau_test::source_fixture("tone.mp2")});
         int status = 0;
         const std::string shown = run_on_terminal(args, 200, &status);
         EXPECT_EQ(status, 1);
-        EXPECT_NE(shown.find("zaudec: " + zau_test::source_fixture("tone.mp2") + ": standard output is a terminal: send the audio to a file or a "
+        EXPECT_NE(shown.find("zaudec: " + zau_test::source_fixture("tone.mp2") +
+                             ": standard output is a terminal: send the audio to a file or a "
                              "pipe (-o FILE, or | aplay)"),
                   std::string::npos)
             << shown;
@@ -407,7 +419,8 @@ ChildRun run_python(const std::vector<std::string>& args) {
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     char buffer[4096];
-    for (ssize_t n; spawned == 0 && (n = read(fds[0], buffer, sizeof buffer)) > 0;) run.out.append(buffer, static_cast<size_t>(n));
+    for (ssize_t n; spawned == 0 && (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+        run.out.append(buffer, static_cast<size_t>(n));
     close(fds[0]);
     int status = 0;
     while (spawned == 0 && waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -420,7 +433,8 @@ TEST(ZaudecReports, InfoJsonIsValidAndKeepsOddNames) {
     ZAU_REQUIRE_ZAUDEC();
     if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "python3 is not installed";
     ScratchDir dir;
-    const std::string odd = dir.file("quote\" back\\slash \x01 tab\t \xc3\xa9.mp2", read_text(zau_test::source_fixture("tone.mp2")));
+    const std::string odd =
+        dir.file("quote\" back\\slash \x01 tab\t \xc3\xa9.mp2", read_text(zau_test::source_fixture("tone.mp2")));
     const std::string invalid = dir.file("bad \xff byte.mp2", read_text(zau_test::source_fixture("tone.mp2")));
     const std::string tagged = zau_test::test_data_dir() + "/tags/id3v23_unsync.mp3";
     const ChildRun run =
@@ -437,8 +451,9 @@ TEST(ZaudecReports, InfoJsonIsValidAndKeepsOddNames) {
                                         "print(d[4]['tag_forms'], [t['value'] for t in d[4]['tags'] if t['key'] == 'TITLE'])\n",
                                         json, odd});
     EXPECT_EQ(parsed.status, 0) << parsed.out << "\n" << run.out;
-    EXPECT_EQ(parsed.out, "5 2.0 88200 True 3 LAME3.100 True None True cannot open: No such file or directory\n"
-                          "ID3v2.3 ['Tagged Tone']\n");
+    EXPECT_EQ(parsed.out,
+              "5 2.0 88200 True 3 LAME3.100 True None True cannot open: No such file or directory\n"
+              "ID3v2.3 ['Tagged Tone']\n");
 }
 
 TEST(ZaudecReports, InfoAndListStreamsGiveTheSameDuration) {
@@ -471,9 +486,10 @@ TEST(ZaudecVersion, NamesTheLibrarysVersionRecord) {
     const ChildRun run = run_zaudec({"--version"});
     EXPECT_EQ(run.status, 0);
     const std::string library = "zauam6 library " + std::to_string(version->version_number) + "." +
-                                std::to_string(version->revision_number) + " (" + version->build_tag + ", " + version->build_date + ")";
-    EXPECT_EQ(run.out, "zaudec " + std::to_string(version->version_number) + "." + std::to_string(version->revision_number) + "\n" +
-                           library + "\n");
+                                std::to_string(version->revision_number) + " (" + version->build_tag + ", " +
+                                version->build_date + ")";
+    EXPECT_EQ(run.out, "zaudec " + std::to_string(version->version_number) + "." + std::to_string(version->revision_number) +
+                           "\n" + library + "\n");
 }
 
 }  // namespace

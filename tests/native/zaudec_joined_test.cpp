@@ -72,7 +72,8 @@ TEST(ZaudecStreams, StandardInputAndAPipeDecodeAsTheFileDoes) {
     // --start on a stream reads forward to the same sample.
     const ChildRun part = run_zaudec({"-q", "--start", "0.8", "-t", "raw", "-o", "-", "-"}, Stdout::Pipe, both);
     EXPECT_EQ(part.status, 0) << part.err;
-    EXPECT_EQ(part.out, std::string(reinterpret_cast<const char*>(expected.data() + 35280 * 2), (expected.size() - 35280 * 2) * 2));
+    EXPECT_EQ(part.out,
+              std::string(reinterpret_cast<const char*>(expected.data() + 35280 * 2), (expected.size() - 35280 * 2) * 2));
 }
 
 TEST(ZaudecDamage, DamageIsDecodedThroughWithAWarningOrFailsWithStrict) {
@@ -91,14 +92,16 @@ TEST(ZaudecDamage, DamageIsDecodedThroughWithAWarningOrFailsWithStrict) {
 
     const ChildRun run = run_zaudec({"-q", "-o", dir.path("noisy.wav"), input});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "zaudec: " + input + ": warning: " + where + ": damaged data: skipped 500 bytes that hold no frame (about 2 frames)\n" +
-                           "zaudec: " + input + ": warning: 1 damaged region, about 2 frames lost\n");
+    EXPECT_EQ(run.err, "zaudec: " + input + ": warning: " + where +
+                           ": damaged data: skipped 500 bytes that hold no frame (about 2 frames)\n" + "zaudec: " + input +
+                           ": warning: 1 damaged region, about 2 frames lost\n");
     // Noise between frames costs nothing.
     EXPECT_TRUE(read_wav(dir.path("noisy.wav")).samples == decoded(dir, whole));
 
     const ChildRun strict = run_zaudec({"-q", "--strict", "-o", dir.path("strict.wav"), input});
     EXPECT_EQ(strict.status, 1);
-    EXPECT_EQ(strict.err, "zaudec: " + input + ": " + where + ": damaged data: skipped 500 bytes that hold no frame (about 2 frames)\n");
+    EXPECT_EQ(strict.err,
+              "zaudec: " + input + ": " + where + ": damaged data: skipped 500 bytes that hold no frame (about 2 frames)\n");
     EXPECT_FALSE(fs::exists(dir.path("strict.wav")));
 
     // Among the frames copied by --raw-frames, a lone header of another rate and then a lone
@@ -115,11 +118,13 @@ TEST(ZaudecDamage, DamageIsDecodedThroughWithAWarningOrFailsWithStrict) {
 
     // A change of format is converted with a warning, and refused with --strict.
     const std::string mixed = dir.file("mixed.mp3", fixture("first.mp3") + fixture("other_format.mp3"));
-    const std::string change = "at byte 5223: the format changes to 22050 Hz, 1 channels (track 2); converted to 44100 Hz, 2 channels";
+    const std::string change =
+        "at byte 5223: the format changes to 22050 Hz, 1 channels (track 2); converted to 44100 Hz, 2 channels";
     const ChildRun converted = run_zaudec({"-q", "-o", dir.path("mixed.wav"), mixed});
     EXPECT_EQ(converted.status, 0);
     EXPECT_EQ(converted.err, "zaudec: " + mixed + ": warning: " + change + "\n");
-    EXPECT_EQ(run_zaudec({"-q", "--strict", "-o", dir.path("mixed_strict.wav"), mixed}).err, "zaudec: " + mixed + ": " + change + "\n");
+    EXPECT_EQ(run_zaudec({"-q", "--strict", "-o", dir.path("mixed_strict.wav"), mixed}).err,
+              "zaudec: " + mixed + ": " + change + "\n");
 }
 
 }  // namespace

@@ -167,7 +167,8 @@ TEST(ZaudecOutput, RawFramesAreTheStreamsFrames) {
     ZAU_REQUIRE_ZAUDEC();
     ScratchDir dir;
     const std::string frames = read_text(zau_test::source_fixture("tone.mp2"));
-    const std::string tagged = dir.file("tagged.mp2", std::string("TAG") + std::string(125, 'x') + frames + "TAG" + std::string(125, 'y'));
+    const std::string tagged =
+        dir.file("tagged.mp2", std::string("TAG") + std::string(125, 'x') + frames + "TAG" + std::string(125, 'y'));
     const ChildRun run = run_zaudec({"-q", "--raw-frames", "-o", "-", zau_test::source_fixture("tone.mp2")});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, frames);
@@ -182,7 +183,8 @@ TEST(ZaudecInputs, SeveralInputsDecodeInParallelToOneOutputEach) {
     ScratchDir dir;
     const std::string out = dir.path("out");
     fs::create_directories(out);
-    const std::vector<std::string> inputs = {zau_test::source_fixture("tone.mp2"), zau_test::source_fixture("vbr.mp3"), zau_test::source_fixture("two_streams.mpg"),
+    const std::vector<std::string> inputs = {zau_test::source_fixture("tone.mp2"), zau_test::source_fixture("vbr.mp3"),
+                                             zau_test::source_fixture("two_streams.mpg"),
                                              zau_test::source_fixture("one_mpeg_one_ac3.ts")};
     std::vector<std::string> args = {"-q", "-j", "3", "-d", out};
     args.insert(args.end(), inputs.begin(), inputs.end());
@@ -199,10 +201,10 @@ TEST(ZaudecReports, InfoDescribesTheStream) {
     ZAU_REQUIRE_ZAUDEC();
     const ChildRun run = run_zaudec({"--info", zau_test::source_fixture("vbr.mp3"), zau_test::source_fixture("tone.mp2")});
     ASSERT_EQ(run.status, 0) << run.err;
-    for (const char* line : {"  format: MPEG-1 Layer III\n", "  sampling rate: 44100 Hz\n", "  channels: 2 (joint stereo)\n",
-                             "  duration: 2.000 s (88200 samples, gapless)\n", "  frames: 78\n",
-                             "  info frame: LAME3.100, delay 576, padding", "  format: MPEG-1 Layer II\n",
-                             "  bit rate: 96 kbit/s\n", "  frames: 39\n", "  channels: 2 (stereo)\n"}) {
+    for (const char* line :
+         {"  format: MPEG-1 Layer III\n", "  sampling rate: 44100 Hz\n", "  channels: 2 (joint stereo)\n",
+          "  duration: 2.000 s (88200 samples, gapless)\n", "  frames: 78\n", "  info frame: LAME3.100, delay 576, padding",
+          "  format: MPEG-1 Layer II\n", "  bit rate: 96 kbit/s\n", "  frames: 39\n", "  channels: 2 (stereo)\n"}) {
         EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
     }
 }

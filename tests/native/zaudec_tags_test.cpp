@@ -73,16 +73,20 @@ TEST(ZaudecTags, InfoShowsEachFormOfTag) {
         const char* input;
         const char* forms;
     };
-    const Case cases[] = {{"id3v22.mp3", "ID3v2.2"}, {"id3v23_unsync.mp3", "ID3v2.3"}, {"id3v24_appended.mp3", "ID3v2.4"},
-                          {"apev2.mp3", "APEv2"},    {"apev1.mp3", "APEv1, ID3v1"},     {"id3v1.mp3", "ID3v1"},
+    const Case cases[] = {{"id3v22.mp3", "ID3v2.2"},
+                          {"id3v23_unsync.mp3", "ID3v2.3"},
+                          {"id3v24_appended.mp3", "ID3v2.4"},
+                          {"apev2.mp3", "APEv2"},
+                          {"apev1.mp3", "APEv1, ID3v1"},
+                          {"id3v1.mp3", "ID3v1"},
                           {"container.mka", "container metadata"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
         const ChildRun run = run_zaudec({"--info", fixture(std::string("tags/") + c.input)});
         ASSERT_EQ(run.status, 0) << run.err;
-        for (const std::string& expected : {"  tags: " + std::string(c.forms) + "\n", std::string("    TITLE: Tagged Tone\n"),
-                                           std::string("    ARTIST: Zau Artist\n"), std::string("    TRACKNUMBER: 7\n"),
-                                           std::string("    GENRE: Rock\n")}) {
+        for (const std::string& expected :
+             {"  tags: " + std::string(c.forms) + "\n", std::string("    TITLE: Tagged Tone\n"),
+              std::string("    ARTIST: Zau Artist\n"), std::string("    TRACKNUMBER: 7\n"), std::string("    GENRE: Rock\n")}) {
             EXPECT_NE(run.out.find(expected), std::string::npos) << expected << "\nin:\n" << run.out;
         }
     }

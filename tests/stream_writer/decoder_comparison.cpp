@@ -21,8 +21,7 @@ DecoderComparison compare_decoders(const std::vector<uint8_t>& bytes, int32_t ma
     if (stream) zauDestroyAudioStream(stream);
     if (source) zausource_close(source);
     result.theirs = decode_with_mpg123(bytes);
-    result.difference = compare_pcm(result.ours.data(), result.ours.size(), result.theirs.pcm.data(),
-                                    result.theirs.pcm.size());
+    result.difference = compare_pcm(result.ours.data(), result.ours.size(), result.theirs.pcm.data(), result.theirs.pcm.size());
     return result;
 }
 

@@ -26,9 +26,7 @@ uint32_t layer2_entry(const FrameSpec& header, int32_t subband, int32_t allocati
 
 }  // namespace
 
-int32_t subband_bound(const FrameSpec& header) {
-    return header.mode == 1 ? 4 * (header.mode_extension + 1) : 32;
-}
+int32_t subband_bound(const FrameSpec& header) { return header.mode == 1 ? 4 * (header.mode_extension + 1) : 32; }
 
 int32_t layer2_sblimit(const FrameSpec& header) { return layer2_layout(header).sblimit; }
 

@@ -32,8 +32,7 @@ void write_scalefactors_mpeg1(const FrameDescription& frame, int32_t gr, int32_t
     }
     for (int32_t group = 0; group < 4; ++group) {
         if (gr == 1 && frame.layer3.scfsi[ch][group]) continue;
-        put_scalefactors(out, c.scalefac + zau::scfsi_group[group][0], zau::scfsi_group[group][1],
-                         group < 2 ? bits1 : bits2);
+        put_scalefactors(out, c.scalefac + zau::scfsi_group[group][0], zau::scfsi_group[group][1], group < 2 ? bits1 : bits2);
     }
 }
 

@@ -12,9 +12,7 @@ namespace zau_test {
 
 namespace {
 
-bool is_layer3_violation(Violation v) {
-    return v >= Violation::kBigValuesOver288 && v <= Violation::kLsfIntensityCompress255;
-}
+bool is_layer3_violation(Violation v) { return v >= Violation::kBigValuesOver288 && v <= Violation::kLsfIntensityCompress255; }
 
 // Layer II MPEG-1 bit rates by mode: 32, 48, 56 and 80 kbit/s are for single channel only,
 // 224 kbit/s and above for two channels only.
@@ -98,8 +96,8 @@ void fill_layer12(FrameDescription& frame, Violation violation, ChoiceSource& c)
     if (violation == Violation::kLayer1Allocation15 && h.layer == zau::kLayerI) f.allocation[0][sb] = 15;
     if (violation == Violation::kScalefactorIndex63) f.scalefactor[0][sb][0] = 63;
     if (violation == Violation::kSampleCodeAllOnes) {
-        const int32_t bits = h.layer == zau::kLayerI ? f.allocation[0][sb] + 1
-                                                     : layer2_quantizer(h, sb, f.allocation[0][sb]).code_bits;
+        const int32_t bits =
+            h.layer == zau::kLayerI ? f.allocation[0][sb] + 1 : layer2_quantizer(h, sb, f.allocation[0][sb]).code_bits;
         f.codes[0][sb][0] = (1 << std::min(bits, 16)) - 1;
     }
 }
@@ -294,47 +292,47 @@ void break_layer3_rule(FrameDescription& frame, Violation violation, bool first_
     Layer3Frame& f = frame.layer3;
     Layer3Channel& g = f.granule[0][0];
     switch (violation) {
-    case Violation::kBigValuesOver288: g.big_values = c.range(289, 511); break;
-    case Violation::kSwitchingBlockType0:
-        g.window_switching_flag = 1;
-        g.block_type = 0;
-        break;
-    case Violation::kRegionsPastTop:
-        if (!g.window_switching_flag) {
-            g.region0_count = c.range(14, 15);
-            g.region1_count = c.range(21 - g.region0_count, 7);
-        }
-        break;
-    case Violation::kPart23LengthShort: g.part2_3_length_change = -c.range(1, 64); break;
-    case Violation::kPart23LengthLong: g.part2_3_length_change = c.range(1, 300); break;
-    case Violation::kReservoirUnderflow:
-        if (first_frame) f.main_data_begin_excess = c.range(1, max_main_data_begin(h));
-        break;
-    case Violation::kIntensityPositionOver7:
-        if (h.mpeg1() && intensity_on(h) && !f.granule[0][1].short_block()) {
+        case Violation::kBigValuesOver288: g.big_values = c.range(289, 511); break;
+        case Violation::kSwitchingBlockType0:
+            g.window_switching_flag = 1;
+            g.block_type = 0;
+            break;
+        case Violation::kRegionsPastTop:
+            if (!g.window_switching_flag) {
+                g.region0_count = c.range(14, 15);
+                g.region1_count = c.range(21 - g.region0_count, 7);
+            }
+            break;
+        case Violation::kPart23LengthShort: g.part2_3_length_change = -c.range(1, 64); break;
+        case Violation::kPart23LengthLong: g.part2_3_length_change = c.range(1, 300); break;
+        case Violation::kReservoirUnderflow:
+            if (first_frame) f.main_data_begin_excess = c.range(1, max_main_data_begin(h));
+            break;
+        case Violation::kIntensityPositionOver7:
+            if (h.mpeg1() && intensity_on(h) && !f.granule[0][1].short_block()) {
+                Layer3Channel& right = f.granule[0][1];
+                std::fill(std::begin(right.values), std::end(right.values), int16_t{0});
+                right.big_values = 0;
+                right.scalefac_compress = 14;  // 4 bits for bands 0..10
+                for (int32_t band = 0; band < 11; ++band) right.scalefac[band] = c.range(8, 15);
+                f.scfsi[1][0] = f.scfsi[1][1] = 0;
+            }
+            break;
+        case Violation::kBlockLayoutsDiffer: {
             Layer3Channel& right = f.granule[0][1];
-            std::fill(std::begin(right.values), std::end(right.values), int16_t{0});
-            right.big_values = 0;
-            right.scalefac_compress = 14;  // 4 bits for bands 0..10
-            for (int32_t band = 0; band < 11; ++band) right.scalefac[band] = c.range(8, 15);
-            f.scfsi[1][0] = f.scfsi[1][1] = 0;
+            right.window_switching_flag = 1;
+            right.block_type = g.short_block() ? 1 : 2;
+            right.mixed_block_flag = 0;
+            fit_huffman(h, right, c);
+            break;
         }
-        break;
-    case Violation::kBlockLayoutsDiffer: {
-        Layer3Channel& right = f.granule[0][1];
-        right.window_switching_flag = 1;
-        right.block_type = g.short_block() ? 1 : 2;
-        right.mixed_block_flag = 0;
-        fit_huffman(h, right, c);
-        break;
-    }
-    case Violation::kUnusedHuffmanTable:
-        for (int32_t& table : g.table_select) {
-            if (table == 3 || table == 13) table += 1;
-        }
-        break;
-    case Violation::kLsfIntensityCompress255: f.granule[0][1].scalefac_compress = c.range(510, 511); break;
-    default: break;
+        case Violation::kUnusedHuffmanTable:
+            for (int32_t& table : g.table_select) {
+                if (table == 3 || table == 13) table += 1;
+            }
+            break;
+        case Violation::kLsfIntensityCompress255: f.granule[0][1].scalefac_compress = c.range(510, 511); break;
+        default: break;
     }
 }
 
@@ -374,9 +372,11 @@ Violation choose_violation(ChoiceSource& c) {
 
 FrameSpec choose_header(Violation v, ChoiceSource& c) {
     FrameSpec h;
-    const int32_t layer = is_layer3_violation(v) ? 3 : v == Violation::kLayer1Allocation15 ? 1
+    const int32_t layer = is_layer3_violation(v)                                                      ? 3
+                          : v == Violation::kLayer1Allocation15                                       ? 1
                           : v == Violation::kScalefactorIndex63 || v == Violation::kSampleCodeAllOnes ? c.range(1, 2)
-                          : c.chance(60) ? 3 : c.range(1, 2);
+                          : c.chance(60)                                                              ? 3
+                                                                                                      : c.range(1, 2);
     h.layer = zau::layer_of_number(layer);
     const bool lsf_rule = v == Violation::kIntensityOutsideJoint || v == Violation::kLsfIntensityCompress255;
     const bool mpeg1 = !lsf_rule && (v == Violation::kIntensityPositionOver7 || c.chance(60));
@@ -396,12 +396,22 @@ FrameSpec choose_header(Violation v, ChoiceSource& c) {
 }  // namespace
 
 const char* violation_name(Violation violation) {
-    static const char* const kNames[] = {
-        "none", "wrong CRC", "big_values over 288", "window switching with block type 0",
-        "regions past the top band", "part2_3_length short", "part2_3_length long", "reservoir underflow",
-        "MPEG-1 intensity position over 7", "block layouts differ in joint stereo",
-        "LSF intensity outside joint stereo", "table_select 4 or 14", "LSF intensity scalefac_compress 510/511",
-        "Layer I allocation 15", "scale factor index 63", "sample code of all ones"};
+    static const char* const kNames[] = {"none",
+                                         "wrong CRC",
+                                         "big_values over 288",
+                                         "window switching with block type 0",
+                                         "regions past the top band",
+                                         "part2_3_length short",
+                                         "part2_3_length long",
+                                         "reservoir underflow",
+                                         "MPEG-1 intensity position over 7",
+                                         "block layouts differ in joint stereo",
+                                         "LSF intensity outside joint stereo",
+                                         "table_select 4 or 14",
+                                         "LSF intensity scalefac_compress 510/511",
+                                         "Layer I allocation 15",
+                                         "scale factor index 63",
+                                         "sample code of all ones"};
     const auto i = static_cast<size_t>(violation);
     return i < sizeof kNames / sizeof kNames[0] ? kNames[i] : "?";
 }

@@ -37,7 +37,7 @@ const char* violation_name(Violation violation);
 // Layers I and II. Subbands at or above the bound share channel 0's allocation and codes.
 struct Layer12Frame {
     int32_t allocation[2][32] = {};
-    int32_t scfsi[2][32] = {};          // Layer II
+    int32_t scfsi[2][32] = {};           // Layer II
     int32_t scalefactor[2][32][3] = {};  // Layer I uses part 0
     // Sample codes as written: Layer I 12 per subband; Layer II 12 groups of three, a grouped
     // allocation writing one code per group (at 3 * group), the others three.
@@ -72,7 +72,7 @@ struct Layer3Channel {
 struct Layer3Frame {
     int32_t private_bits = 0;
     int32_t scfsi[2][4] = {};
-    Layer3Channel granule[2][2];  // [gr][ch]; LSF frames have granule 0 only
+    Layer3Channel granule[2][2];         // [gr][ch]; LSF frames have granule 0 only
     int32_t main_data_begin_excess = 0;  // bytes added to main_data_begin (a violation)
 };
 

@@ -80,15 +80,14 @@ std::vector<uint8_t> write_stream(const StreamDescription& stream) {
         const size_t oldest = reach_frames ? areas[areas.size() - reach_frames].run_offset : run.size();
         size_t begin = 0;
         for (;;) {
-            const size_t reach = std::max<size_t>(oldest, run.size() - std::min<size_t>(run.size(),
-                                                   static_cast<size_t>(max_main_data_begin(frame.header))));
+            const size_t reach = std::max<size_t>(
+                oldest, run.size() - std::min<size_t>(run.size(), static_cast<size_t>(max_main_data_begin(frame.header))));
             begin = std::max(data_end, reach);
             const size_t capacity = static_cast<size_t>(std::max(main_data_capacity(frame.header), 0));
             if (begin + main_data.size() <= run.size() + capacity || frame.header.bitrate_index >= 14) break;
             ++frame.header.bitrate_index;
         }
-        const int32_t main_data_begin = std::min(static_cast<int32_t>(run.size() - begin) +
-                                                     frame.layer3.main_data_begin_excess,
+        const int32_t main_data_begin = std::min(static_cast<int32_t>(run.size() - begin) + frame.layer3.main_data_begin_excess,
                                                  max_main_data_begin(frame.header));
         BitWriter side_info;
         write_layer3_side_info(frame, main_data_begin, side_info);

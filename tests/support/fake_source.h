@@ -46,14 +46,25 @@ public:
     int32_t list_queries = 0;
     int32_t reads = 0;
     int32_t moves = 0;
-    std::vector<int32_t> property_ids;      // ids passed to set_property 9
-    std::vector<int32_t> bitrates_set;      // values passed to set_property 12
-    std::vector<int32_t> offsets_queried;   // window offsets of the rate and time queries
+    std::vector<int32_t> property_ids;     // ids passed to set_property 9
+    std::vector<int32_t> bitrates_set;     // values passed to set_property 12
+    std::vector<int32_t> offsets_queried;  // window offsets of the rate and time queries
 
     // The slots, as on_call names them; Connect and Disconnect are the two operations of connect.
     enum class Slot {
-        Read, StreamList, GetAbs, SetAbs, GetRate, SetRate, GetTime, SetTime,
-        GetProperty, SetProperty, Connect, Disconnect, EditTime
+        Read,
+        StreamList,
+        GetAbs,
+        SetAbs,
+        GetRate,
+        SetRate,
+        GetTime,
+        SetTime,
+        GetProperty,
+        SetProperty,
+        Connect,
+        Disconnect,
+        EditTime
     };
     // Called first in every slot call, so that a test can call back into the library from inside.
     std::function<void(Slot)> on_call;

@@ -27,8 +27,8 @@ bool parse_header(const uint8_t* p, FrameSpec* spec) {
     if (!zau::has_sync(word)) return false;
     FrameHeader h{};
     zau::store_header_word(word, h);
-    *spec = FrameSpec{h.version_id, h.layer,          h.protection_bit, h.bitrate_index, h.sampling_frequency,
-                      h.padding_bit, h.mode, h.mode_extension};
+    *spec = FrameSpec{h.version_id,         h.layer,       h.protection_bit, h.bitrate_index,
+                      h.sampling_frequency, h.padding_bit, h.mode,           h.mode_extension};
     return spec->version_id >= zau::kMpeg2 && spec->layer != zau::kLayerReserved && spec->bitrate_index != 0 &&
            spec->bitrate_index != 15 && spec->sampling_frequency != 3;
 }
@@ -67,12 +67,11 @@ std::vector<FrameSpan> frame_spans(const std::vector<uint8_t>& bytes) {
     return spans;
 }
 
-std::vector<uint8_t> frame_bytes(const std::vector<uint8_t>& bytes, const std::vector<FrameSpan>& spans,
-                                 size_t first, int64_t count) {
+std::vector<uint8_t> frame_bytes(const std::vector<uint8_t>& bytes, const std::vector<FrameSpan>& spans, size_t first,
+                                 int64_t count) {
     if (first >= spans.size() || count == 0) return {};
-    const size_t last = count < 0 || first + static_cast<size_t>(count) > spans.size()
-                            ? spans.size() - 1
-                            : first + static_cast<size_t>(count) - 1;
+    const size_t last = count < 0 || first + static_cast<size_t>(count) > spans.size() ? spans.size() - 1
+                                                                                       : first + static_cast<size_t>(count) - 1;
     const size_t begin = spans[first].offset;
     const size_t end = spans[last].offset + spans[last].length;
     return std::vector<uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(begin),

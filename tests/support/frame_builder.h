@@ -13,13 +13,13 @@
 namespace zau_test {
 
 struct FrameSpec {
-    int32_t version_id = 3;          // 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5
-    int32_t layer = 2;               // header code: 3 Layer I, 2 Layer II, 1 Layer III
-    int32_t protection_bit = 1;      // 0: a CRC follows the header
+    int32_t version_id = 3;      // 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5
+    int32_t layer = 2;           // header code: 3 Layer I, 2 Layer II, 1 Layer III
+    int32_t protection_bit = 1;  // 0: a CRC follows the header
     int32_t bitrate_index = 8;
     int32_t sampling_frequency = 1;  // 48 kHz for MPEG-1
     int32_t padding_bit = 0;
-    int32_t mode = 3;                // single channel
+    int32_t mode = 3;  // single channel
     int32_t mode_extension = 0;
 
     bool mpeg1() const { return version_id == zau::kMpeg1; }
@@ -49,8 +49,8 @@ struct FrameSpan {
 std::vector<FrameSpan> frame_spans(const std::vector<uint8_t>& bytes);
 
 // The bytes of frames first .. first + count - 1 (all frames to the end for count < 0).
-std::vector<uint8_t> frame_bytes(const std::vector<uint8_t>& bytes, const std::vector<FrameSpan>& spans,
-                                 size_t first, int64_t count = -1);
+std::vector<uint8_t> frame_bytes(const std::vector<uint8_t>& bytes, const std::vector<FrameSpan>& spans, size_t first,
+                                 int64_t count = -1);
 
 using Header = std::array<uint8_t, 4>;
 

@@ -69,16 +69,17 @@ std::string source_fixture(const std::string& name) { return test_data_dir() + "
 
 std::vector<std::string> conformance_streams(bool with_free_format) {
     std::vector<std::string> names = {
-        "l1-fl1",   "l1-fl2",      "l1-fl3",      "l1-fl4",      "l1-fl5",       "l1-fl6",      "l2-fl10",
-        "l2-fl11",  "l2-fl12",     "l2-fl13",     "l2-test32",   "l3-compl",     "l3-he_48khz", "l3-hecommon",
-        "l3-si",    "l3-si_block", "l3-si_huff",  "l3-sin1k0db", "l3-test45",    "M2L3_compl24", "M2L3_bitrate_22_all",
+        "l1-fl1",  "l1-fl2",      "l1-fl3",     "l1-fl4",      "l1-fl5",    "l1-fl6",       "l2-fl10",
+        "l2-fl11", "l2-fl12",     "l2-fl13",    "l2-test32",   "l3-compl",  "l3-he_48khz",  "l3-hecommon",
+        "l3-si",   "l3-si_block", "l3-si_huff", "l3-sin1k0db", "l3-test45", "M2L3_compl24", "M2L3_bitrate_22_all",
     };
     if (with_free_format) names.push_back("l3-he_free");
     return names;
 }
 
 std::string test_name_of(std::string name) {
-    std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
     return name;
 }
 
@@ -124,7 +125,7 @@ Decoded decode_all(const std::vector<uint8_t>& bytes, int32_t chunk, RetrievalFn
         out.sampling_rate = frame->sampling_rate;
         out.frame_sample_counts.push_back(frame->sample_count);
         const size_t values = retrieve == zauGetNextAudioFrameBin ? (frame->sample_count + 1) / 2
-                                                                   : static_cast<size_t>(frame->sample_count) * frame->nch;
+                                                                  : static_cast<size_t>(frame->sample_count) * frame->nch;
         out.pcm.insert(out.pcm.end(), frame->pcm, frame->pcm + values);
     }
     return out;
@@ -145,8 +146,7 @@ FrameScan scan_frames(const std::vector<uint8_t>& bytes) {
     const size_t end = spans.back().offset + spans.back().length;
     FrameSpec next{};
     scan.trailing_reservoir_frame = end + 4 <= bytes.size() && parse_header(&bytes[end], &next) && next.layer == zau::kLayerIII &&
-                                    next.version_id == last.version_id &&
-                                    next.sampling_frequency == last.sampling_frequency &&
+                                    next.version_id == last.version_id && next.sampling_frequency == last.sampling_frequency &&
                                     main_data_in_reservoir(&bytes[end], bytes.size() - end, next);
     return scan;
 }

@@ -73,19 +73,18 @@ public:
 };
 
 struct Decoded {
-    int32_t end_code = 0;         // the result that ended the walk
-    int32_t frames = 0;           // frames delivered
-    int32_t nch = 0;              // channels of the last frame
-    int32_t sampling_rate = 0;    // rate of the last frame
-    std::vector<int16_t> pcm;     // every sample delivered, interleaved
+    int32_t end_code = 0;       // the result that ended the walk
+    int32_t frames = 0;         // frames delivered
+    int32_t nch = 0;            // channels of the last frame
+    int32_t sampling_rate = 0;  // rate of the last frame
+    std::vector<int16_t> pcm;   // every sample delivered, interleaved
     std::vector<int32_t> frame_sample_counts;
 };
 
 // Walks the stream with retrieve until it returns non-zero (at most max_frames frames); prepare,
 // when given, is run on the stream before the first retrieval.
-Decoded decode_all(const std::vector<uint8_t>& bytes, int32_t chunk = 0,
-                   RetrievalFn retrieve = zauGetNextAudioFrame, int32_t max_frames = 1 << 22,
-                   const std::function<void(AudioStream*)>& prepare = {});
+Decoded decode_all(const std::vector<uint8_t>& bytes, int32_t chunk = 0, RetrievalFn retrieve = zauGetNextAudioFrame,
+                   int32_t max_frames = 1 << 22, const std::function<void(AudioStream*)>& prepare = {});
 
 // Complete frames of a clean elementary stream, counted from its header lengths alone: from
 // the first header, hop by frame length while each position holds a header with the same

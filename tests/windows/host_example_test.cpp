@@ -82,7 +82,7 @@ TEST_P(HostExample, WritesTheSamplesTheLibraryDecodes) {
     EXPECT_EQ(wav.block_align, 2 * wav.channels);
     EXPECT_EQ(wav.byte_rate, wav.rate * wav.block_align);
     EXPECT_TRUE(wav.pcm == expected.pcm) << "host wrote " << wav.pcm.size() << " values, the library decodes "
-                                          << expected.pcm.size();
+                                         << expected.pcm.size();
     std::remove(output.c_str());
 }
 

@@ -24,8 +24,9 @@ PcmBlock BandLimitedConverter::convert(AudioFrame* frame) {
     if (frame->sampling_rate != input_rate_) {
         finish_current();
         converter_ = zau::make_rate_converter(frame->sampling_rate, rate_, channels_, true);
-        if (!converter_) throw DecodeError("sample-rate conversion failed: cannot convert " +
-                                           std::to_string(frame->sampling_rate) + " Hz to " + std::to_string(rate_) + " Hz");
+        if (!converter_)
+            throw DecodeError("sample-rate conversion failed: cannot convert " + std::to_string(frame->sampling_rate) +
+                              " Hz to " + std::to_string(rate_) + " Hz");
         input_rate_ = frame->sampling_rate;
     }
     converter_->push(frame->pcm, frame->sample_count, &out_);

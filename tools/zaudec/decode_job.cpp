@@ -39,9 +39,9 @@ std::string seconds_text(double seconds) {
 
 // What decoding is asked to produce, from the options and the stream.
 struct Plan {
-    SampleWindow window;      // decoded samples that reach the output
-    double seek_to = 0.0;     // source time to move to; 0 for none
-    int64_t limit = kNoLimit; // output samples per channel (--duration)
+    SampleWindow window;       // decoded samples that reach the output
+    double seek_to = 0.0;      // source time to move to; 0 for none
+    int64_t limit = kNoLimit;  // output samples per channel (--duration)
 };
 
 // The stream source's inputs: containers, and the compressed frames of any input.
@@ -55,7 +55,8 @@ Plan make_plan(InputStream& input, const Options& options) {
         ZauSourceFrameScan scan{};
         if (elementary) zausource_scan_frames(input.source(), &scan);
         plan.window.begin += std::llround(options.start * rate);
-        plan.seek_to = std::max(0.0, static_cast<double>(plan.window.begin) / rate - (options.raw_frames ? 0.0 : kPrerollSeconds));
+        plan.seek_to =
+            std::max(0.0, static_cast<double>(plan.window.begin) / rate - (options.raw_frames ? 0.0 : kPrerollSeconds));
     }
     const int32_t output_rate = options.rate ? options.rate : rate;
     if (options.duration && output_rate > 0) plan.limit = std::llround(*options.duration * output_rate);
@@ -68,7 +69,8 @@ void match_channels(AudioFrame* frame, int32_t channels) {
     if (frame->nch == channels) return;
     int16_t* pcm = frame->pcm;
     for (int32_t i = frame->sample_count - 1; channels == 2 && i >= 0; --i) pcm[2 * i] = pcm[2 * i + 1] = pcm[i];
-    for (int32_t i = 0; channels == 1 && i < frame->sample_count; ++i) pcm[i] = static_cast<int16_t>((pcm[2 * i] + pcm[2 * i + 1]) / 2);
+    for (int32_t i = 0; channels == 1 && i < frame->sample_count; ++i)
+        pcm[i] = static_cast<int16_t>((pcm[2 * i] + pcm[2 * i + 1]) / 2);
     frame->nch = channels;
 }
 
@@ -110,8 +112,8 @@ private:
     int64_t bytes_seen_ = 0;
     int64_t frames_ = 0;
     int32_t refused_in_row_ = 0;
-    int64_t index_ = 0;       // decoded-sample index of the next frame's first sample
-    int64_t written_ = 0;     // output samples per channel
+    int64_t index_ = 0;    // decoded-sample index of the next frame's first sample
+    int64_t written_ = 0;  // output samples per channel
     std::unique_ptr<RateConverter> converter_;
 };
 
@@ -169,7 +171,8 @@ void Decoding::finish() {
 void Decoding::run() {
     if (plan_.seek_to > 0) {
         const int32_t moved = zauSetTimeAudioPosition(input_.stream(), plan_.seek_to);
-        if (moved != 0) throw DecodeError("cannot move to " + seconds_text(options_.start) + " (code " + std::to_string(moved) + ")");
+        if (moved != 0)
+            throw DecodeError("cannot move to " + seconds_text(options_.start) + " (code " + std::to_string(moved) + ")");
     }
     const InputStream::Retrieve retrieve = options_.raw_frames ? zauGetNextAudioFrameBin : zauGetNextAudioFrame;
     bool wants_more = true;
@@ -201,7 +204,8 @@ void Decoding::run() {
     // Decoding ran to the end of the data: was the last frame complete?
     ZauSourceFrameScan scan{};
     if (zausource_scan_frames(input_.source(), &scan) == 0 && scan.truncated) {
-        const std::string cut = "truncated: the data ends inside a frame (after " + std::to_string(scan.frames) + " complete frames)";
+        const std::string cut =
+            "truncated: the data ends inside a frame (after " + std::to_string(scan.frames) + " complete frames)";
         if (options_.strict) throw DecodeError(cut);
         progress_.message("zaudec: " + path_ + ": warning: " + cut);
     }
@@ -219,8 +223,10 @@ void decode_input(const std::string& path, const OutputTarget& target, const Opt
         input.emplace(path, options.stream_id);
         plan = make_plan(*input, options);
     }
-    const bool needs_seekable = !options.raw_frames && (options.format == OutputFormat::Wav || options.format == OutputFormat::Aiff);
-    OutputFile output = target.to_stdout ? OutputFile::standard_output(needs_seekable) : OutputFile::at_path(target.path, needs_seekable, options.overwrite);
+    const bool needs_seekable =
+        !options.raw_frames && (options.format == OutputFormat::Wav || options.format == OutputFormat::Aiff);
+    OutputFile output = target.to_stdout ? OutputFile::standard_output(needs_seekable)
+                                         : OutputFile::at_path(target.path, needs_seekable, options.overwrite);
     std::optional<Decoding> decoding;
     std::optional<PcmWriter> writer;
     if (reader) {

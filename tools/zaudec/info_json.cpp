@@ -26,7 +26,7 @@ std::string info_json(const std::string& path, const StreamFacts& facts) {
         .add("channels", facts.channels)
         .add("mode", mode_name(facts.mode))
         .add("bit_rate", facts.lowest_bit_rate == facts.highest_bit_rate ? facts.highest_bit_rate
-                                                                          : static_cast<int64_t>(facts.average_bit_rate + 0.5))
+                                                                         : static_cast<int64_t>(facts.average_bit_rate + 0.5))
         .add("bit_rate_min", facts.lowest_bit_rate)
         .add("bit_rate_max", facts.highest_bit_rate)
         .add("duration", facts.duration)

@@ -30,7 +30,7 @@ std::string hex_id(int32_t id) {
 }
 
 int32_t frame_samples(const AudioStreamInfo2& info) {
-    if (info.layer == 3) return 384;                    // Layer I
+    if (info.layer == 3) return 384;                       // Layer I
     if (info.layer == 1 && info.version != 0) return 576;  // Layer III of MPEG-2 and 2.5
     return 1152;
 }
@@ -45,7 +45,8 @@ InputStream::InputStream(const std::string& path, std::optional<int32_t> stream_
         zausource_close(source_);
         source_ = nullptr;
         if (created == ZAU_ERR_NO_DATA_YET) throw DecodeError("no audio stream");
-        if (created == ZAU_ERR_UNSUPPORTED_STREAM) throw DecodeError("no MPEG audio stream (the audio is " + codec_list(streams) + ")");
+        if (created == ZAU_ERR_UNSUPPORTED_STREAM)
+            throw DecodeError("no MPEG audio stream (the audio is " + codec_list(streams) + ")");
         throw DecodeError("cannot set up the decoder (code " + std::to_string(created) + ")");
     }
     try {

@@ -51,8 +51,9 @@ int32_t parse_stream_id(const std::string& text) {
     errno = 0;
     char* end = nullptr;
     const long value = std::strtol(text.c_str(), &end, 0);
-    const bool valid = errno == 0 && end && *end == '\0' && !text.empty() &&
-                       ((value >= ZAU_STREAM_ID_FIRST_AUDIO && value <= ZAU_STREAM_ID_LAST_AUDIO) || value == ZAU_STREAM_ID_PRIVATE_1);
+    const bool valid =
+        errno == 0 && end && *end == '\0' && !text.empty() &&
+        ((value >= ZAU_STREAM_ID_FIRST_AUDIO && value <= ZAU_STREAM_ID_LAST_AUDIO) || value == ZAU_STREAM_ID_PRIVATE_1);
     if (!valid) throw UsageError("--stream " + text + ": not a stream id (0x1C0 to 0x1DF, or 0x1BD)");
     return static_cast<int32_t>(value);
 }
@@ -96,7 +97,8 @@ double parse_time_option(const char* name, const std::string& text) {
     if (!text.empty() && text[0] == '-') throw UsageError(std::string(name) + " must be 0 or more seconds");
     const std::optional<double> seconds = parse_time(text);
     if (!seconds) throw UsageError(std::string(name) + " " + text + ": not a time (seconds, or [hh:]mm:ss[.fff])");
-    if (!(*seconds <= kMaxSeconds)) throw UsageError(std::string(name) + " " + text + ": more than the longest time, 1e12 seconds");
+    if (!(*seconds <= kMaxSeconds))
+        throw UsageError(std::string(name) + " " + text + ": more than the longest time, 1e12 seconds");
     return *seconds;
 }
 
@@ -105,7 +107,8 @@ std::string version_text() {
     const VersionInfo* library = nullptr;
     if (zauGetAudioLibraryVersion(&library) == 0 && library) {
         text += "zauam6 library " + std::to_string(library->version_number) + "." + std::to_string(library->revision_number) +
-                " (" + (library->build_tag ? library->build_tag : "") + ", " + (library->build_date ? library->build_date : "") + ")";
+                " (" + (library->build_tag ? library->build_tag : "") + ", " + (library->build_date ? library->build_date : "") +
+                ")";
     }
     return text;
 }
@@ -130,13 +133,15 @@ std::optional<Options> parse_options(int argc, char** argv) {
     std::string stream;
     std::string start;
     std::string duration;
-    CLI::App app{"zaudec: decodes MPEG audio (Layers I, II, III), or the MPEG audio of a container, to WAV, FLAC, AIFF or raw PCM.",
-                 "zaudec"};
+    CLI::App app{
+        "zaudec: decodes MPEG audio (Layers I, II, III), or the MPEG audio of a container, to WAV, FLAC, AIFF or raw PCM.",
+        "zaudec"};
     app.add_option("inputs", o.inputs, "Input files: elementary MPEG audio or containers (program, transport streams, ...)");
     app.add_option("-o,--output", o.output, "Output file of the one input; - for standard output");
     app.add_option("-d,--output-dir", o.output_dir, "Directory for the outputs, made if missing (default: beside each input)");
-    app.add_option("-t,--type", type, std::string("Output type, in any case: ") + kTypeList + " (also aif, pcm)" +
-                                          "; raw is 16-bit little-endian PCM. Default: from the -o name's extension, else wav");
+    app.add_option("-t,--type", type,
+                   std::string("Output type, in any case: ") + kTypeList + " (also aif, pcm)" +
+                       "; raw is 16-bit little-endian PCM. Default: from the -o name's extension, else wav");
     app.add_flag("-y,--overwrite", o.overwrite, "Replace outputs that exist (without it they are refused)");
     app.add_flag("--info", o.info, "Print what each input holds; write nothing");
     app.add_flag("--json", o.json, "With --info: print a JSON array, one object per input");
@@ -146,8 +151,9 @@ std::optional<Options> parse_options(int argc, char** argv) {
     app.add_option("--duration", duration, "Write at most this long (as --start)");
     CLI::Option* rate = app.add_option("--rate", o.rate, "Convert to this sampling rate (1 to 48000 Hz)");
     std::string resampler;
-    app.add_option("--resampler", resampler, "How --rate converts: soxr (default; band-limited, libsoxr) or linear "
-                                             "(the library's linear interpolation)")
+    app.add_option("--resampler", resampler,
+                   "How --rate converts: soxr (default; band-limited, libsoxr) or linear "
+                   "(the library's linear interpolation)")
         ->type_name("soxr|linear");
     app.add_flag("--raw-frames", o.raw_frames, "Write the compressed frames instead of PCM");
     bool no_gapless = false;

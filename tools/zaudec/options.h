@@ -30,7 +30,7 @@ struct Options {
     bool raw_frames = false;
     bool gapless = true;
     bool keep_partial = false;
-    bool strict = false;  // damage and changes of format fail the input
+    bool strict = false;     // damage and changes of format fail the input
     bool overwrite = false;  // -y: replace outputs that exist (else they are refused)
     bool quiet = false;
     unsigned jobs = 1;

@@ -114,8 +114,14 @@ void OutputFile::close_target() {
 }
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
-    : fd_(other.fd_), target_(other.target_), owns_target_(other.owns_target_), temporary_(std::move(other.temporary_)),
-      final_(std::move(other.final_)), name_(std::move(other.name_)), replace_(other.replace_), done_(other.done_) {
+    : fd_(other.fd_),
+      target_(other.target_),
+      owns_target_(other.owns_target_),
+      temporary_(std::move(other.temporary_)),
+      final_(std::move(other.final_)),
+      name_(std::move(other.name_)),
+      replace_(other.replace_),
+      done_(other.done_) {
     other.fd_ = -1;
     other.target_ = -1;
     other.done_ = true;

@@ -39,12 +39,12 @@ private:
     void close_target();
 
     int fd_ = -1;
-    int target_ = -1;          // the stream that receives the output; -1 for a regular file
-    bool owns_target_ = false; // the stream was opened here and is closed here
-    std::string temporary_;    // empty when writing directly to the stream
-    std::string final_;        // the regular file's name; empty for a stream
+    int target_ = -1;           // the stream that receives the output; -1 for a regular file
+    bool owns_target_ = false;  // the stream was opened here and is closed here
+    std::string temporary_;     // empty when writing directly to the stream
+    std::string final_;         // the regular file's name; empty for a stream
     std::string name_;
-    bool replace_ = false;     // the final name may replace a file
+    bool replace_ = false;  // the final name may replace a file
     bool done_ = false;
 };
 

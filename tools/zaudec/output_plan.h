@@ -10,7 +10,7 @@
 namespace zaudec {
 
 struct OutputTarget {
-    std::string path;         // empty for standard output
+    std::string path;  // empty for standard output
     bool to_stdout = false;
 };
 

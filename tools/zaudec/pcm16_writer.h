@@ -29,7 +29,7 @@ private:
     int32_t channels_;
     bool wav_;
     std::vector<uint8_t> info_;  // the LIST INFO chunk, empty without text
-    int64_t header_at_ = 0;  // where the WAV header begins in the file
+    int64_t header_at_ = 0;      // where the WAV header begins in the file
     uint64_t data_bytes_ = 0;
     std::vector<uint8_t> bytes_;  // the samples of one write, little-endian
 };

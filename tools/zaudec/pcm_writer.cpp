@@ -52,7 +52,8 @@ void PcmWriter::write(const int16_t* samples, int32_t frames) {
     if (direct_) return direct_->write(samples, frames);
     if (format_ == OutputFormat::Aiff) {
         aiff_bytes_ += static_cast<uint64_t>(frames) * static_cast<uint64_t>(channels_) * 2;
-        if (aiff_bytes_ > kAiffMaxBytes) throw DecodeError("AIFF holds at most 4 GiB of audio (-t wav becomes RF64 past it; or -t flac)");
+        if (aiff_bytes_ > kAiffMaxBytes)
+            throw DecodeError("AIFF holds at most 4 GiB of audio (-t wav becomes RF64 past it; or -t flac)");
     }
     const sf_count_t written = sf_writef_short(file_, samples, frames);
     if (written != frames) throw DecodeError(std::string("cannot write the output: ") + sf_strerror(file_));

@@ -30,7 +30,9 @@ std::string base_name(const std::string& path) {
 }  // namespace
 
 Progress::Progress(bool enabled, int64_t total_bytes, size_t inputs)
-    : shown_(enabled && isatty(STDERR_FILENO)), total_bytes_(total_bytes), inputs_(inputs),
+    : shown_(enabled && isatty(STDERR_FILENO)),
+      total_bytes_(total_bytes),
+      inputs_(inputs),
       started_(std::chrono::steady_clock::now()) {
     if (shown_) {
         drawer_ = std::thread([this] {

@@ -25,7 +25,8 @@ std::string printed(const char* format, ...) {
 
 // Columns a UTF-8 text takes (one per character).
 size_t columns(const std::string& text) {
-    return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return static_cast<size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 // The last room columns of the name, marked with "..." where its start is cut.
@@ -53,8 +54,10 @@ std::string progress_line(const ProgressState& state, size_t width) {
     const size_t room = width > 1 ? width - 1 : 0;
     const double fraction = std::clamp(state.fraction, 0.0, 1.0);
     std::string core = printed("%3d%%  ", static_cast<int>(std::floor(fraction * 100))) + clock_text(state.elapsed);
-    if (state.outcome.empty()) core += state.remaining >= 0 ? ", " + clock_text(state.remaining) + " left" : ", --:-- left";
-    else core += "  " + state.outcome;
+    if (state.outcome.empty())
+        core += state.remaining >= 0 ? ", " + clock_text(state.remaining) + " left" : ", --:-- left";
+    else
+        core += "  " + state.outcome;
     const std::string count = printed("  %zu/%zu", state.done, state.inputs);
     const std::string speed = printed("  %.1fx", state.speed);
 

@@ -72,11 +72,13 @@ void ReaderDecoding::report_progress(int64_t samples) {
 
 void ReaderDecoding::run(PcmWriter& writer) {
     const int32_t resampler = options_.resampler == Resampler::Linear ? ZAUREADER_RESAMPLER_LINEAR : ZAUREADER_RESAMPLER_BEST;
-    if (options_.rate && zausource_reader_set_rate(reader_, options_.rate, resampler) != 0) throw DecodeError("cannot convert to that rate");
+    if (options_.rate && zausource_reader_set_rate(reader_, options_.rate, resampler) != 0)
+        throw DecodeError("cannot convert to that rate");
     zausource_reader_format(reader_, &rate_, &channels_);
     if (options_.start > 0) {
         const int32_t moved = zausource_reader_seek(reader_, std::llround(options_.start * rate_));
-        if (moved != 0) throw DecodeError("cannot move to " + seconds_text(options_.start) + " (code " + std::to_string(moved) + ")");
+        if (moved != 0)
+            throw DecodeError("cannot move to " + seconds_text(options_.start) + " (code " + std::to_string(moved) + ")");
     }
     writer.open(rate_, channels_);
     take_events(writer, nullptr, 0, 0);
@@ -101,9 +103,9 @@ void ReaderDecoding::run(PcmWriter& writer) {
     if (written == 0 && options_.start > 0) throw DecodeError("nothing to decode from " + seconds_text(options_.start) + " on");
     if (damaged_ > 0) {
         const std::string regions = std::to_string(damaged_) + " damaged region" + (damaged_ == 1 ? "" : "s");
-        const std::string frames = frames_lost_ == 0 ? "no frame lost"
-                                                     : "about " + std::to_string(frames_lost_) + " frame" +
-                                                           (frames_lost_ == 1 ? "" : "s") + " lost";
+        const std::string frames =
+            frames_lost_ == 0 ? "no frame lost"
+                              : "about " + std::to_string(frames_lost_) + " frame" + (frames_lost_ == 1 ? "" : "s") + " lost";
         progress_.message("zaudec: " + path_ + ": warning: " + regions + ", " + frames);
     }
 }

@@ -9,7 +9,8 @@ std::optional<ReaderInput> ReaderInput::open(const std::string& path, bool gaple
     if (!reader) throw DecodeError(error.message);
     ReaderInput input(reader);
     if (stream_id && *stream_id != ZAU_STREAM_ID_FIRST_AUDIO) {
-        throw DecodeError("no MPEG audio stream " + hex_id(*stream_id) + " (there are: " + hex_id(ZAU_STREAM_ID_FIRST_AUDIO) + ")");
+        throw DecodeError("no MPEG audio stream " + hex_id(*stream_id) + " (there are: " + hex_id(ZAU_STREAM_ID_FIRST_AUDIO) +
+                          ")");
     }
     return input;
 }
@@ -47,17 +48,17 @@ std::string event_text(const ZauReaderEvent& event, int32_t output_rate, int32_t
             return at + "damaged data: a lone frame header of another format; skipped " + bytes + lost;
         case ZAUREADER_EVENT_UNSUPPORTED: return at + "skipped " + bytes + " of MPEG-2.5 frames, which are not supported" + lost;
         case ZAUREADER_EVENT_CUT:
-            return event.frames_lost > 0 ? at + "truncated: the data ends inside a frame header; dropped " + bytes + lost
-                                         : at + "truncated: the data ends inside the last frame; its missing " + bytes +
-                                               " are decoded as zeros";
+            return event.frames_lost > 0
+                       ? at + "truncated: the data ends inside a frame header; dropped " + bytes + lost
+                       : at + "truncated: the data ends inside the last frame; its missing " + bytes + " are decoded as zeros";
         case ZAUREADER_EVENT_DECODE_FAILED:
             return at + "damaged frame data: the decoder gave nothing for " + std::to_string(event.frames_lost) + " frame" +
                    (event.frames_lost == 1 ? "" : "s");
         case ZAUREADER_EVENT_REPAIRED: return at + "damaged frame header: rebuilt from the frame before, and the frame decoded";
         case ZAUREADER_EVENT_FORMAT_CHANGE:
             return at + "the format changes to " + std::to_string(event.sampling_rate) + " Hz, " +
-                   std::to_string(event.channels) + " channels (track " + std::to_string(event.track + 1) +
-                   "); converted to " + std::to_string(output_rate) + " Hz, " + std::to_string(output_channels) + " channels";
+                   std::to_string(event.channels) + " channels (track " + std::to_string(event.track + 1) + "); converted to " +
+                   std::to_string(output_rate) + " Hz, " + std::to_string(output_channels) + " channels";
         default: return "";
     }
 }

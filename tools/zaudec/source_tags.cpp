@@ -33,9 +33,10 @@ std::vector<std::pair<int, std::string>> output_strings(const SourceTags& tags) 
     static const struct {
         const char* key;
         int type;
-    } kKeys[] = {{"TITLE", SF_STR_TITLE},     {"ARTIST", SF_STR_ARTIST},   {"ALBUM", SF_STR_ALBUM},
-                 {"TRACKNUMBER", SF_STR_TRACKNUMBER}, {"DATE", SF_STR_DATE}, {"COMMENT", SF_STR_COMMENT},
-                 {"GENRE", SF_STR_GENRE},     {"COPYRIGHT", SF_STR_COPYRIGHT}, {"LICENSE", SF_STR_LICENSE}};
+    } kKeys[] = {
+        {"TITLE", SF_STR_TITLE},    {"ARTIST", SF_STR_ARTIST},   {"ALBUM", SF_STR_ALBUM}, {"TRACKNUMBER", SF_STR_TRACKNUMBER},
+        {"DATE", SF_STR_DATE},      {"COMMENT", SF_STR_COMMENT}, {"GENRE", SF_STR_GENRE}, {"COPYRIGHT", SF_STR_COPYRIGHT},
+        {"LICENSE", SF_STR_LICENSE}};
     std::vector<std::pair<int, std::string>> strings;
     for (const auto& k : kKeys) {
         std::string value;

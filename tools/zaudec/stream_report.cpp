@@ -81,7 +81,8 @@ std::string info_report(const std::string& path, const Options& options) {
     if (facts.tracks > 1) report += line("tracks", std::to_string(facts.tracks));
     if (facts.truncated) report += line("damage", "truncated: the data ends inside a frame");
     if (facts.damaged > 0) {
-        report += line("damaged regions", std::to_string(facts.damaged) + " (about " + std::to_string(facts.frames_lost) + " frames lost)");
+        report += line("damaged regions",
+                       std::to_string(facts.damaged) + " (about " + std::to_string(facts.frames_lost) + " frames lost)");
     }
     report += info_frame_lines(facts.info_frame);
     report += tag_lines(facts.tags);

@@ -35,8 +35,10 @@ std::optional<double> decimal(const std::string& text, bool exponent_allowed) {
 std::vector<std::string> split_fields(const std::string& text) {
     std::vector<std::string> fields(1);
     for (char c : text) {
-        if (c == ':') fields.emplace_back();
-        else fields.back() += c;
+        if (c == ':')
+            fields.emplace_back();
+        else
+            fields.back() += c;
     }
     return fields;
 }

@@ -35,16 +35,14 @@ std::string av_message(int error) {
     return text;
 }
 
-bool is_mpeg_audio(AVCodecID codec) {
-    return codec == AV_CODEC_ID_MP1 || codec == AV_CODEC_ID_MP2 || codec == AV_CODEC_ID_MP3;
-}
+bool is_mpeg_audio(AVCodecID codec) { return codec == AV_CODEC_ID_MP1 || codec == AV_CODEC_ID_MP2 || codec == AV_CODEC_ID_MP3; }
 
 // One packet of the selected stream, as it is handed out in chunks.
 struct Packet {
     std::vector<uint8_t> data;
     int64_t container_pos = -1;
-    double time = kNoTime;      // seconds since the container's start
-    double duration = 0.0;      // seconds
+    double time = kNoTime;  // seconds since the container's start
+    double duration = 0.0;  // seconds
 };
 
 // A delivered chunk: where its bytes lie in the elementary stream and in the container.
@@ -111,15 +109,15 @@ private:
     int active_ = -1;                   // index into streams_ of the selected MPEG audio stream
     int32_t bitrate_ = 0;               // property 12
 
-    Packet current_;                 // the packet being delivered
-    size_t current_used_ = 0;        // its bytes delivered
+    Packet current_;           // the packet being delivered
+    size_t current_used_ = 0;  // its bytes delivered
     bool has_ahead_ = false;
-    Packet ahead_;                   // the packet after it, read in advance
+    Packet ahead_;  // the packet after it, read in advance
     bool at_end_ = false;
-    bool demuxed_ = false;           // packets were read since opening or the last seek
-    double skip_until_ = kNoTime;    // after a time seek: drop packets that end before this time
-    int64_t delivered_ = 0;          // elementary-stream bytes delivered in all
-    std::deque<Chunk> chunks_;       // the last chunks delivered, newest at the back
+    bool demuxed_ = false;         // packets were read since opening or the last seek
+    double skip_until_ = kNoTime;  // after a time seek: drop packets that end before this time
+    int64_t delivered_ = 0;        // elementary-stream bytes delivered in all
+    std::deque<Chunk> chunks_;     // the last chunks delivered, newest at the back
 };
 
 void ContainerSource::list_streams() {
@@ -342,9 +340,8 @@ int32_t ContainerSource::set_property(int32_t property, int32_t* value) {
         return 0;
     }
     if (property != ZAU_PROPERTY_ACTIVE_STREAM) return ZAU_ERR_INVALID_ARGUMENT;
-    const auto found = std::find_if(streams_.begin(), streams_.end(), [value](const StreamEntry& e) {
-        return e.id == *value && e.type == ZAU_STREAM_TYPE_AUDIO;
-    });
+    const auto found = std::find_if(streams_.begin(), streams_.end(),
+                                    [value](const StreamEntry& e) { return e.id == *value && e.type == ZAU_STREAM_TYPE_AUDIO; });
     if (found == streams_.end()) return ZAU_ERR_INVALID_ARGUMENT;
     const int selected = static_cast<int>(found - streams_.begin());
     if (selected == active_) return 0;

@@ -19,6 +19,4 @@ const zau::ContainerModule kModule = {ZAU_VERSION_TEXT, open_container, set_log}
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const zau::ContainerModule* zau_container_module() {
-    return &kModule;
-}
+extern "C" __attribute__((visibility("default"))) const zau::ContainerModule* zau_container_module() { return &kModule; }
