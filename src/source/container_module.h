@@ -6,15 +6,15 @@
 #include <cstdint>
 #include <string>
 
+#include "source/module_loader.h"
 #include "source/source_object.h"
 
 namespace zau {
 
-// What the module offers: the version it was built as (zausource uses only a module of its own
-// version, since both sides share the ZauSource object), the container source's opening, and
-// libavformat's logging on or off.
+// What the module offers: its version (the ZauSource object is shared), the container source's
+// opening, and libavformat's logging on or off.
 struct ContainerModule {
-    const char* version;
+    ModuleTable table;
     ZauSource* (*open)(const char* path, bool require_audio, int32_t* code, std::string* message);
     void (*set_log)(bool enabled);
 };
@@ -23,4 +23,3 @@ struct ContainerModule {
 
 // The module's one exported symbol: a function that returns its ContainerModule.
 #define ZAU_CONTAINER_MODULE_ENTRY "zau_container_module"
-using ZauContainerModuleEntry = const zau::ContainerModule* (*)();

@@ -82,7 +82,9 @@ bool read_tags(ByteRun& run, TagSet* set) {
 #ifdef ZAU_HAVE_TAG_READER
     // A tag larger than this (cover art can be large, but not this large) is found, not read.
     constexpr int64_t kMaxTagBytes = 64 << 20;
-    set->readable = true;
+    const TagParser parse = tag_parser();
+    set->readable = parse != nullptr;
+    if (!parse) return true;
     std::vector<uint8_t> bytes;
     for (const TagRange& tag : tags) {
         const int64_t size = tag.end - tag.begin;
@@ -93,7 +95,7 @@ bool read_tags(ByteRun& run, TagSet* set) {
             if (!run.read_at(tag.begin + done, bytes.data() + done, n)) return false;
             done += n;
         }
-        set->merge(parse_tag_bytes(bytes));
+        set->merge(parse(bytes));
     }
 #endif
     return true;

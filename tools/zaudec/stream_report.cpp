@@ -47,7 +47,9 @@ std::string info_frame_lines(const ZauSourceInfoFrame& frame) {
 std::string tag_lines(const SourceTags& tags) {
     const std::string forms = tag_forms_text(tags.summary);
     if (forms.empty()) return "";
-    std::string lines = line("tags", forms + (tags.summary.readable ? "" : " (contents not read: built without TagLib)"));
+    std::string lines =
+        line("tags",
+             forms + (tags.summary.readable ? "" : " (contents not read: built without TagLib, or its module is not installed)"));
     for (const ZauSourceTag& tag : tags.entries) {
         std::string value = tag.value;
         for (char& c : value) {

@@ -15,8 +15,8 @@ ZauSource* open_container(const char* path, bool require_audio, int32_t* code, s
 
 void set_log(bool enabled) { av_log_set_level(enabled ? AV_LOG_INFO : AV_LOG_FATAL); }
 
-const zau::ContainerModule kModule = {ZAU_VERSION_TEXT, open_container, set_log};
+const zau::ContainerModule kModule = {{ZAU_VERSION_TEXT}, open_container, set_log};
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const zau::ContainerModule* zau_container_module() { return &kModule; }
+extern "C" __attribute__((visibility("default"))) const zau::ModuleTable* zau_container_module() { return &kModule.table; }
