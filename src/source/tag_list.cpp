@@ -82,6 +82,11 @@ bool read_tags(ByteRun& run, TagSet* set) {
 #ifdef ZAU_HAVE_TAG_READER
     // A tag larger than this (cover art can be large, but not this large) is found, not read.
     constexpr int64_t kMaxTagBytes = 64 << 20;
+    if (tags.empty()) {
+        set->readable = true;
+        return true;
+    }
+    // The tag module is loaded only for data that has tags.
     const TagParser parse = tag_parser();
     set->readable = parse != nullptr;
     if (!parse) return true;
