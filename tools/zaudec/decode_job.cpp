@@ -15,8 +15,9 @@
 #include "rate_converter.h"
 #include "reader_decode.h"
 #include "reader_input.h"
-#include "sample_window.h"
+#include "source/track_window.h"
 #include "source_tags.h"
+#include "time_text.h"
 
 namespace zaudec {
 
@@ -31,15 +32,9 @@ constexpr int64_t kNoLimit = std::numeric_limits<int64_t>::max();
 // Refused frames in a row after which the stream is taken to hold nothing else.
 constexpr int32_t kMaxRefusedInRow = 64;
 
-std::string seconds_text(double seconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g s", seconds);
-    return text;
-}
-
 // What decoding is asked to produce, from the options and the stream.
 struct Plan {
-    SampleWindow window;       // decoded samples that reach the output
+    zau::SampleSpan window;    // decoded samples that reach the output
     double seek_to = 0.0;      // source time to move to; 0 for none
     int64_t limit = kNoLimit;  // output samples per channel (--duration)
 };
@@ -134,7 +129,7 @@ bool Decoding::put_raw(const AudioFrame& frame) {
 
 bool Decoding::put_pcm(AudioFrame* frame) {
     if (frames_ == 1) index_ = plan_.seek_to > 0 ? std::llround(frame->time * frame->sampling_rate) : 0;
-    const SampleWindow::Part part = plan_.window.part_of(index_, frame->sample_count);
+    const zau::SampleSpan::Part part = plan_.window.part_of(index_, frame->sample_count);
     index_ += frame->sample_count;
     if (!writer_.is_open()) writer_.open(options_.rate ? options_.rate : frame->sampling_rate, frame->nch);
     if (part.first == part.last) return index_ < plan_.window.end;

@@ -7,18 +7,13 @@
 #include <vector>
 
 #include "interrupt.h"
+#include "time_text.h"
 
 namespace zaudec {
 
 namespace {
 
 constexpr int64_t kChunkSamples = 4608;
-
-std::string seconds_text(double seconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g s", seconds);
-    return text;
-}
 
 class ReaderDecoding {
 public:

@@ -1,6 +1,7 @@
 #include "time_text.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -67,6 +68,12 @@ std::optional<double> parse_time(const std::string& text) {
         seconds = seconds * 60 + *value;
     }
     return seconds;
+}
+
+std::string seconds_text(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g s", seconds);
+    return text;
 }
 
 }  // namespace zaudec

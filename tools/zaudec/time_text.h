@@ -15,4 +15,7 @@ constexpr double kMaxSeconds = 1e12;
 // is not written as a time.
 std::optional<double> parse_time(const std::string& text);
 
+// A time in seconds for a message ("90 s", "1.5 s").
+std::string seconds_text(double seconds);
+
 }  // namespace zaudec
