@@ -8,17 +8,18 @@
 
 namespace zau {
 
-#if ZAU_SYNTHESIS_AVX2
-namespace {
-
-// GCC and Clang report AVX2 only when the operating system also saves the 256-bit registers.
-bool cpu_has_avx2() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
-
-}  // namespace
+bool cpu_runs_avx2() {
+#if ZAU_SYNTHESIS_AVX2 && !ZAU_MEASURE_WITHOUT_AVX2
+    // GCC and Clang report AVX2 only when the operating system also saves the 256-bit registers.
+    static const bool runs = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return runs;
+#else
+    return false;
 #endif
+}
 
 SlotSynthesis synthesis_variant(SynthesisVariant variant) {
     switch (variant) {
@@ -31,7 +32,7 @@ SlotSynthesis synthesis_variant(SynthesisVariant variant) {
 #endif
         case SynthesisVariant::avx2:
 #if ZAU_SYNTHESIS_AVX2
-            return cpu_has_avx2() ? synthesize_slot_avx2 : nullptr;
+            return cpu_runs_avx2() ? synthesize_slot_avx2 : nullptr;
 #else
             return nullptr;
 #endif
@@ -41,6 +42,10 @@ SlotSynthesis synthesis_variant(SynthesisVariant variant) {
 
 SlotSynthesis fastest_slot_synthesis() {
     static const SlotSynthesis chosen = [] {
+#ifdef ZAU_MEASURE_SYNTHESIS
+        // A build for measurement only runs the variant it was configured with, where it runs.
+        if (const SlotSynthesis synthesis = synthesis_variant(SynthesisVariant::ZAU_MEASURE_SYNTHESIS)) return synthesis;
+#endif
         for (const SynthesisVariant variant : {SynthesisVariant::avx2, SynthesisVariant::sse2}) {
             if (const SlotSynthesis synthesis = synthesis_variant(variant)) return synthesis;
         }

@@ -13,10 +13,16 @@ using SlotSynthesis = void (*)(int16_t* samples, int32_t count, SynthesisRing& r
 
 enum class SynthesisVariant : int32_t { plain, sse2, avx2 };
 
+// Whether this build may run AVX2 code and the CPU (with its operating system) runs it. A build
+// configured with ZAU_MEASURE_WITHOUT_AVX2 answers no, to measure the decoder as a CPU without
+// AVX2 runs it.
+bool cpu_runs_avx2();
+
 // The variant's function, or null when this build or this CPU cannot run it.
 SlotSynthesis synthesis_variant(SynthesisVariant variant);
 
-// The fastest variant that runs here, chosen on the first call.
+// The fastest variant that runs here, chosen on the first call; in a build configured with
+// ZAU_MEASURE_SYNTHESIS, that variant wherever it runs.
 SlotSynthesis fastest_slot_synthesis();
 
 }  // namespace zau
