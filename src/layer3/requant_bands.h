@@ -1,10 +1,11 @@
 // The band walk shared by the single-channel and the joint-stereo requantisation: block layout
-// of a granule/channel, band gains, and the runs of values that a band moves from
-// huff_values into xr.
+// of a granule/channel, band gains, and the runs of values that a band moves from huff_values
+// into xr (which must hold zeros there), each handed to the kernels chosen for the CPU.
 #pragma once
 
 #include <cstdint>
 
+#include "layer3/requant_runs.h"
 #include "layer3/requant_tables.h"
 #include "zauam6.h"
 
@@ -37,25 +38,10 @@ inline int32_t short_slot(const BlockLayout& layout, int32_t sfb, int32_t w) {
 float long_band_gain(const SideInfo& si, int32_t gr, int32_t ch, int32_t sfb);
 float short_band_gain(const SideInfo& si, int32_t gr, int32_t ch, int32_t slot, int32_t w);
 
-// xr index of window w, window line k of a short block: subband k / 6 holds six lines of each
-// window in turn.
-inline int32_t short_index(int32_t w, int32_t k) { return 18 * (k / 6) + 6 * w + k % 6; }
-
-// Where the j-th value of a run goes in xr.
-struct LongRun {
-    int32_t first;  // line of the run's first value
-    int32_t at(int32_t j) const { return first + j; }
-};
-struct ShortRun {
-    int32_t window;
-    int32_t first;  // window line of the run's first value
-    int32_t at(int32_t j) const { return short_index(window, first + j); }
-};
-
 // One channel on its own: out = g * v^(4/3).
 template <typename Run>
 inline void scale_run(const int16_t* in, int32_t width, float g, float* out, Run run) {
-    for (int32_t j = 0; j < width; ++j) out[run.at(j)] = g * pow43(in[j]);
+    run_kernels<Run>().scale(in, width, g, out, run);
 }
 
 // Mid/side: with 1/sqrt(2) folded into both gains, out0 = m + s and out1 = m - s for
@@ -63,23 +49,14 @@ inline void scale_run(const int16_t* in, int32_t width, float g, float* out, Run
 template <typename Run>
 inline void mid_side_run(const int16_t* in0, const int16_t* in1, int32_t width, float g0, float g1, float* out0, float* out1,
                          Run run) {
-    for (int32_t j = 0; j < width; ++j) {
-        const float m = g0 * pow43(in0[j]);
-        const float s = g1 * pow43(in1[j]);
-        out0[run.at(j)] = m + s;
-        out1[run.at(j)] = m - s;
-    }
+    run_kernels<Run>().mid_side(in0, in1, width, g0, g1, out0, out1, run);
 }
 
 // Intensity: the first channel's values alone, with the position's factors folded into the
 // gains of the two outputs.
 template <typename Run>
 inline void intensity_run(const int16_t* in0, int32_t width, float g_left, float g_right, float* out0, float* out1, Run run) {
-    for (int32_t j = 0; j < width; ++j) {
-        const float v = pow43(in0[j]);
-        out0[run.at(j)] = g_left * v;
-        out1[run.at(j)] = g_right * v;
-    }
+    run_kernels<Run>().intensity(in0, width, g_left, g_right, out0, out1, run);
 }
 
 }  // namespace zau

@@ -32,7 +32,9 @@ void build_requant_power_tables() {
         gain_coarse[16 - k] = gain_coarse[17 - k] * 0.0625f;
     }
     const double exponent = static_cast<double>(4.0f / 3.0f);
-    for (int32_t v = 0; v <= kPow43Limit; ++v) {
+    // Entry 0 is +0, as every xr value is that no run reaches (and a run skips a group of zeros).
+    pow43_table[kPow43Limit] = 0.0f;
+    for (int32_t v = 1; v <= kPow43Limit; ++v) {
         const float value = static_cast<float>(std::pow(static_cast<double>(v), exponent) * 16384.0);
         pow43_table[kPow43Limit + v] = value;
         pow43_table[kPow43Limit - v] = -value;

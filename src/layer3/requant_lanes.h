@@ -1,0 +1,80 @@
+// PowerLanes<N>: N quantised values of a run requantised alike. Each form loads N values of
+// huff_values, tells whether any is non-zero, looks up their powers in pow43_table (the values
+// limited to it first) and stores N floats where a run puts them, so that the run kernels are
+// written once for every width. The plain one-value form works everywhere; with SSE2 (every x86
+// build) there are four lanes, and requant_lanes_avx2.h adds eight. The wider forms store a
+// short run's values in pairs, which needs an even first window line (short bands start and
+// end on even lines at every rate); `fits` tells.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "layer3/requant_runs.h"
+#include "layer3/requant_tables.h"
+#include "synthesis/float_lanes.h"
+
+namespace zau {
+
+template <int N>
+struct PowerLanes;
+
+template <>
+struct PowerLanes<1> {
+    static constexpr int32_t kCount = 1;
+    using Floats = float;
+    using Values = int32_t;
+
+    static bool fits(LongRun) { return true; }
+    static bool fits(ShortRun) { return true; }
+    static bool any_nonzero(const int16_t* p) { return *p != 0; }
+    static Values load(const int16_t* p) { return *p; }
+    static Floats powers(Values v) { return pow43(v); }
+    static Floats splat(float g) { return g; }
+    template <typename Run>
+    static void store(float* out, Run run, int32_t j, Floats v) {
+        out[run.at(j)] = v;
+    }
+};
+
+#if ZAU_INT16_LANES
+
+template <>
+struct PowerLanes<4> {
+    static constexpr int32_t kCount = 4;
+    using Narrower = PowerLanes<1>;
+    using Floats = FloatLanes;
+    struct Values {
+        __m128i index;  // lanes 0..3: kPow43Limit + v, v limited to the table
+    };
+
+    static ZAU_LANES_INLINE bool fits(LongRun) { return true; }
+    static ZAU_LANES_INLINE bool fits(ShortRun run) { return (run.first & 1) == 0; }
+    static ZAU_LANES_INLINE bool any_nonzero(const int16_t* p) {
+        uint64_t bits;
+        std::memcpy(&bits, p, sizeof bits);
+        return bits != 0;
+    }
+    static ZAU_LANES_INLINE Values load(const int16_t* p) {
+        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+        const __m128i limited = _mm_min_epi16(_mm_max_epi16(v, _mm_set1_epi16(-kPow43Limit)), _mm_set1_epi16(kPow43Limit));
+        return {_mm_add_epi16(limited, _mm_set1_epi16(kPow43Limit))};
+    }
+    static ZAU_LANES_INLINE Floats powers(Values v) {
+        const float* t = pow43_table;
+        return _mm_setr_ps(t[_mm_extract_epi16(v.index, 0)], t[_mm_extract_epi16(v.index, 1)], t[_mm_extract_epi16(v.index, 2)],
+                           t[_mm_extract_epi16(v.index, 3)]);
+    }
+    static ZAU_LANES_INLINE Floats splat(float g) { return g; }
+    static ZAU_LANES_INLINE void store(float* out, LongRun run, int32_t j, Floats v) { store_lanes(out + run.at(j), v); }
+    static ZAU_LANES_INLINE void store(float* out, ShortRun run, int32_t j, Floats v) {
+        float* window = out + 6 * run.window;
+        const int16_t* index = short_window_index.at + run.first + j;
+        _mm_storel_pi(reinterpret_cast<__m64*>(window + index[0]), v.v);
+        _mm_storeh_pi(reinterpret_cast<__m64*>(window + index[2]), v.v);
+    }
+};
+
+#endif
+
+}  // namespace zau

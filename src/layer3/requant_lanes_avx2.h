@@ -1,0 +1,62 @@
+// PowerLanes<8>: eight quantised values requantised in the 256-bit lanes of AVX2, their powers
+// gathered from pow43_table, with the operations of requant_lanes.h. They carry per-function
+// target attributes, so the library stays baseline; run them only where the CPU reports AVX2.
+#pragma once
+
+#include <cstdint>
+
+#include "layer3/requant_lanes.h"
+#include "synthesis/int16_lanes_avx2.h"
+
+#define ZAU_REQUANT_AVX2 ZAU_INT16_LANES_AVX2
+
+namespace zau {
+
+#if ZAU_REQUANT_AVX2
+
+// Eight floats with the arithmetic of float, lane by lane.
+struct FloatLanes8 {
+    __m256 v;
+};
+ZAU_AVX2_INLINE FloatLanes8 operator+(FloatLanes8 a, FloatLanes8 b) { return {_mm256_add_ps(a.v, b.v)}; }
+ZAU_AVX2_INLINE FloatLanes8 operator-(FloatLanes8 a, FloatLanes8 b) { return {_mm256_sub_ps(a.v, b.v)}; }
+ZAU_AVX2_INLINE FloatLanes8 operator*(FloatLanes8 a, FloatLanes8 b) { return {_mm256_mul_ps(a.v, b.v)}; }
+
+template <>
+struct PowerLanes<8> {
+    static constexpr int32_t kCount = 8;
+    using Narrower = PowerLanes<4>;
+    using Floats = FloatLanes8;
+    struct Values {
+        __m256i v;  // limited to the table
+    };
+
+    static ZAU_AVX2_INLINE bool fits(LongRun) { return true; }
+    static ZAU_AVX2_INLINE bool fits(ShortRun run) { return (run.first & 1) == 0; }
+    static ZAU_AVX2_INLINE bool any_nonzero(const int16_t* p) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        return _mm_testz_si128(v, v) == 0;
+    }
+    static ZAU_AVX2_INLINE Values load(const int16_t* p) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i limited = _mm_min_epi16(_mm_max_epi16(v, _mm_set1_epi16(-kPow43Limit)), _mm_set1_epi16(kPow43Limit));
+        return {_mm256_cvtepi16_epi32(limited)};
+    }
+    static ZAU_AVX2_INLINE Floats powers(Values v) { return {_mm256_i32gather_ps(pow43_table + kPow43Limit, v.v, 4)}; }
+    static ZAU_AVX2_INLINE Floats splat(float g) { return {_mm256_set1_ps(g)}; }
+    static ZAU_AVX2_INLINE void store(float* out, LongRun run, int32_t j, Floats v) { _mm256_storeu_ps(out + run.at(j), v.v); }
+    static ZAU_AVX2_INLINE void store(float* out, ShortRun run, int32_t j, Floats v) {
+        float* window = out + 6 * run.window;
+        const int16_t* index = short_window_index.at + run.first + j;
+        const __m128 low = _mm256_castps256_ps128(v.v);
+        const __m128 high = _mm256_extractf128_ps(v.v, 1);
+        _mm_storel_pi(reinterpret_cast<__m64*>(window + index[0]), low);
+        _mm_storeh_pi(reinterpret_cast<__m64*>(window + index[2]), low);
+        _mm_storel_pi(reinterpret_cast<__m64*>(window + index[4]), high);
+        _mm_storeh_pi(reinterpret_cast<__m64*>(window + index[6]), high);
+    }
+};
+
+#endif
+
+}  // namespace zau
