@@ -38,29 +38,4 @@ int32_t requant_subband_count(const BlockLayout& layout, int32_t n) {
     return std::min(count, kSubbands);
 }
 
-namespace {
-
-// Scale factors hold at most 5 bits; the mask keeps the exponent arithmetic bounded whatever
-// a slot holds.
-int32_t scalefac_magnitude(const SideInfo& si, int32_t gr, int32_t ch, int32_t slot) {
-    const uint32_t value = static_cast<uint32_t>(si.scalefac[gr][ch][slot]);
-    return static_cast<int32_t>((value >> 31 ? 0u - value : value) & 63u);
-}
-
-int32_t base_exponent(const SideInfo& si, int32_t gr, int32_t ch) { return (si.global_gain[gr][ch] & 255) - 210; }
-
-}  // namespace
-
-float long_band_gain(const SideInfo& si, int32_t gr, int32_t ch, int32_t sfb) {
-    const int32_t pre = si.preflag[gr][ch] != 0 ? pretab[sfb] : 0;
-    const int32_t shift = 1 + (si.scalefac_scale[gr][ch] & 1);
-    return band_gain(base_exponent(si, gr, ch) - ((scalefac_magnitude(si, gr, ch, sfb) + pre) << shift));
-}
-
-float short_band_gain(const SideInfo& si, int32_t gr, int32_t ch, int32_t slot, int32_t w) {
-    const int32_t shift = 1 + (si.scalefac_scale[gr][ch] & 1);
-    return band_gain(base_exponent(si, gr, ch) - (scalefac_magnitude(si, gr, ch, slot) << shift) -
-                     8 * (si.subblock_gain[gr][ch][w] & 7));
-}
-
 }  // namespace zau

@@ -33,10 +33,39 @@ inline int32_t short_slot(const BlockLayout& layout, int32_t sfb, int32_t w) {
     return layout.short_slot_base + 3 * (sfb - layout.first_short_band) + w;
 }
 
-// Gain of long band sfb and of short band slot/window w of one granule/channel. Scale factors
-// count with their magnitude: a negative one is a marked intensity position.
-float long_band_gain(const SideInfo& si, int32_t gr, int32_t ch, int32_t sfb);
-float short_band_gain(const SideInfo& si, int32_t gr, int32_t ch, int32_t slot, int32_t w);
+// The band gains of one granule/channel: 2^(e/4) for the exponent of global gain, scale
+// factor (with pre-emphasis or sub-block gain) and scalefac_scale. Scale factors count with
+// their magnitude (a negative one is a marked intensity position), and hold at most 5 bits: the
+// mask keeps the exponent arithmetic bounded whatever a slot holds. Copied out of the side
+// information once, so that a band walk keeps them in registers.
+struct BandGains {
+    const int32_t* scalefac;
+    int32_t base;   // global_gain - 210
+    int32_t shift;  // scale factor step: 2 or 4
+    bool preflag;
+    int32_t subblock[3];
+
+    BandGains(const SideInfo& si, int32_t gr, int32_t ch)
+        : scalefac(si.scalefac[gr][ch]),
+          base((si.global_gain[gr][ch] & 255) - 210),
+          shift(1 + (si.scalefac_scale[gr][ch] & 1)),
+          preflag(si.preflag[gr][ch] != 0),
+          subblock{8 * (si.subblock_gain[gr][ch][0] & 7), 8 * (si.subblock_gain[gr][ch][1] & 7),
+                   8 * (si.subblock_gain[gr][ch][2] & 7)} {}
+
+    int32_t magnitude(int32_t slot) const {
+        const uint32_t value = static_cast<uint32_t>(scalefac[slot]);
+        return static_cast<int32_t>((value >> 31 ? 0u - value : value) & 63u);
+    }
+    // Long band sfb, and short band slot/window w.
+    float long_band(int32_t sfb) const { return band_gain(base - ((magnitude(sfb) + (preflag ? pretab[sfb] : 0)) << shift)); }
+    float short_band(int32_t slot, int32_t w) const { return band_gain(base - (magnitude(slot) << shift) - subblock[w]); }
+};
+
+inline float long_band_gain(const SideInfo& si, int32_t gr, int32_t ch, int32_t sfb) { return BandGains(si, gr, ch).long_band(sfb); }
+inline float short_band_gain(const SideInfo& si, int32_t gr, int32_t ch, int32_t slot, int32_t w) {
+    return BandGains(si, gr, ch).short_band(slot, w);
+}
 
 // One channel on its own: out = g * v^(4/3).
 template <typename Run>

@@ -3,8 +3,8 @@
 // limited to it first) and stores N floats where a run puts them, so that the run kernels are
 // written once for every width. The plain one-value form works everywhere; with SSE2 (every x86
 // build) there are four lanes, and requant_lanes_avx2.h adds eight. The wider forms store a
-// short run's values in pairs, which needs an even first window line (short bands start and
-// end on even lines at every rate); `fits` tells.
+// short run's values in pairs, which needs an even first window line and an even width (short
+// bands start and end on even lines at every rate); `fits` tells.
 #pragma once
 
 #include <cstdint>
@@ -25,8 +25,8 @@ struct PowerLanes<1> {
     using Floats = float;
     using Values = int32_t;
 
-    static bool fits(LongRun) { return true; }
-    static bool fits(ShortRun) { return true; }
+    static bool fits(LongRun, int32_t) { return true; }
+    static bool fits(ShortRun, int32_t) { return true; }
     static bool any_nonzero(const int16_t* p) { return *p != 0; }
     static Values load(const int16_t* p) { return *p; }
     static Floats powers(Values v) { return pow43(v); }
@@ -48,8 +48,8 @@ struct PowerLanes<4> {
         __m128i index;  // lanes 0..3: kPow43Limit + v, v limited to the table
     };
 
-    static ZAU_LANES_INLINE bool fits(LongRun) { return true; }
-    static ZAU_LANES_INLINE bool fits(ShortRun run) { return (run.first & 1) == 0; }
+    static ZAU_LANES_INLINE bool fits(LongRun, int32_t) { return true; }
+    static ZAU_LANES_INLINE bool fits(ShortRun run, int32_t width) { return ((run.first | width) & 1) == 0; }
     static ZAU_LANES_INLINE bool any_nonzero(const int16_t* p) {
         uint64_t bits;
         std::memcpy(&bits, p, sizeof bits);
@@ -66,7 +66,7 @@ struct PowerLanes<4> {
                            t[_mm_extract_epi16(v.index, 3)]);
     }
     static ZAU_LANES_INLINE Floats splat(float g) { return g; }
-    static ZAU_LANES_INLINE void store(float* out, LongRun run, int32_t j, Floats v) { store_lanes(out + run.at(j), v); }
+    static ZAU_LANES_INLINE void store(float* out, LongRun run, int32_t j, Floats v) { store_lanes(out + run.first + j, v); }
     static ZAU_LANES_INLINE void store(float* out, ShortRun run, int32_t j, Floats v) {
         float* window = out + 6 * run.window;
         const int16_t* index = short_window_index.at + run.first + j;

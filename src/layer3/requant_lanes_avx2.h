@@ -31,8 +31,8 @@ struct PowerLanes<8> {
         __m256i v;  // limited to the table
     };
 
-    static ZAU_AVX2_INLINE bool fits(LongRun) { return true; }
-    static ZAU_AVX2_INLINE bool fits(ShortRun run) { return (run.first & 1) == 0; }
+    static ZAU_AVX2_INLINE bool fits(LongRun, int32_t) { return true; }
+    static ZAU_AVX2_INLINE bool fits(ShortRun run, int32_t width) { return ((run.first | width) & 1) == 0; }
     static ZAU_AVX2_INLINE bool any_nonzero(const int16_t* p) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         return _mm_testz_si128(v, v) == 0;
@@ -44,7 +44,7 @@ struct PowerLanes<8> {
     }
     static ZAU_AVX2_INLINE Floats powers(Values v) { return {_mm256_i32gather_ps(pow43_table + kPow43Limit, v.v, 4)}; }
     static ZAU_AVX2_INLINE Floats splat(float g) { return {_mm256_set1_ps(g)}; }
-    static ZAU_AVX2_INLINE void store(float* out, LongRun run, int32_t j, Floats v) { _mm256_storeu_ps(out + run.at(j), v.v); }
+    static ZAU_AVX2_INLINE void store(float* out, LongRun run, int32_t j, Floats v) { _mm256_storeu_ps(out + run.first + j, v.v); }
     static ZAU_AVX2_INLINE void store(float* out, ShortRun run, int32_t j, Floats v) {
         float* window = out + 6 * run.window;
         const int16_t* index = short_window_index.at + run.first + j;

@@ -21,17 +21,15 @@ constexpr ShortWindowIndex make_short_window_index() {
 }
 inline constexpr ShortWindowIndex short_window_index = make_short_window_index();
 
-// Where the j-th value of a run goes in xr, and the run from its j-th value on.
+// Where the j-th value of a run goes in xr.
 struct LongRun {
     int32_t first;  // line of the run's first value
     int32_t at(int32_t j) const { return first + j; }
-    LongRun after(int32_t j) const { return {first + j}; }
 };
 struct ShortRun {
     int32_t window;
     int32_t first;  // window line of the run's first value
     int32_t at(int32_t j) const { return 6 * window + short_window_index.at[first + j]; }
-    ShortRun after(int32_t j) const { return {window, first + j}; }
 };
 
 // The kernels of one kind of run, each over `width` values from huff_values into xr; out must

@@ -30,18 +30,22 @@ void requantize_channel(const FrameHeader& header, Layer3Channels& channels, int
     std::memset(out, 0, sizeof channels.xr[ch]);
     channels.subband_count[ch] = requant_subband_count(layout, n);
 
+    const RequantKernels& kernels = fastest_requant_kernels();
+    const auto scale_long = kernels.long_runs.scale;
+    const auto scale_short = kernels.short_runs.scale;
+    const BandGains gains(si, gr, ch);
     const int32_t long_limit = std::min(n, layout.long_end);
     for (int32_t sfb = 0; sfb < kLongBands && layout.long_start[sfb] < long_limit; ++sfb) {
         const int32_t first = layout.long_start[sfb];
-        scale_run(in + first, layout.long_start[sfb + 1] - first, long_band_gain(si, gr, ch, sfb), out, LongRun{first});
+        scale_long(in + first, layout.long_start[sfb + 1] - first, gains.long_band(sfb), out, LongRun{first});
     }
 
     for (int32_t sfb = layout.first_short_band; sfb < kShortBands && 3 * layout.short_start[sfb] < n; ++sfb) {
         const int32_t line = layout.short_start[sfb];
         const int32_t width = layout.short_start[sfb + 1] - line;
         for (int32_t w = 0; w < 3; ++w) {
-            const float g = short_band_gain(si, gr, ch, short_slot(layout, sfb, w), w);
-            scale_run(in + 3 * line + w * width, width, g, out, ShortRun{w, line});
+            const float g = gains.short_band(short_slot(layout, sfb, w), w);
+            scale_short(in + 3 * line + w * width, width, g, out, ShortRun{w, line});
         }
     }
 }
