@@ -10,6 +10,7 @@
 #include <limits>
 #include <vector>
 
+#include "layer3/band_tables.h"
 #include "layer3/requant_runs.h"
 #include "layer3/requant_tables.h"
 #include "layer3/requantize.h"
@@ -47,8 +48,6 @@ uint32_t bits(float f) {
 // The table's entry for v, v limited to the table.
 float table_power(int v) { return zau::pow43_table[zau::kPow43Limit + std::clamp(v, -zau::kPow43Limit, zau::kPow43Limit)]; }
 
-// Gains from the bottom to the top of the gain tables, 0 and a mid/side-scaled one.
-const float kGains[] = {1.0f, 0.0f, zau::band_gain(-256), zau::band_gain(128), zau::band_gain(-37) * zau::kMidSideFactor};
 
 // A run of the whole granule (long) or of a whole window (short) through the kernels, every
 // output against the table's entries times the gains.
@@ -89,10 +88,13 @@ void expect_table_powers(const RequantKernels& kernels, const Sweep& sweep, cons
 
 TEST(RequantRuns, EveryValueIsItsTablePowerTimesTheGain) {
     const Sweep sweeps[] = {{kLines, -1}, {zau::kShortWindowLines, 0}, {zau::kShortWindowLines, 2}};
-    for (const Variant& variant : variants()) {
+    const std::vector<Variant> found = variants();
+    // Gains from the bottom to the top of the gain table, 0 and a mid/side-scaled one.
+    const float gains[] = {1.0f, 0.0f, zau::band_gain(-256), zau::band_gain(128), zau::band_gain(-37) * zau::kMidSideFactor};
+    for (const Variant& variant : found) {
         SCOPED_TRACE(variant.name);
         for (const Sweep& sweep : sweeps) {
-            for (const float g : kGains) {
+            for (const float g : gains) {
                 const float g1 = g * 0.75f;
                 int16_t a[kLines] = {};
                 int16_t b[kLines] = {};
@@ -188,6 +190,33 @@ TEST(RequantRuns, EveryWidthAndFirstLineAgreesWithThePlainForm) {
                     SCOPED_TRACE(testing::Message() << "window " << window << ", first " << first);
                     expect_kernels_agree(plain.short_runs, variant.kernels->short_runs, ShortRun{window, first}, width, ++seed);
                 }
+            }
+        }
+    }
+}
+
+TEST(RequantRuns, LongBandsAreTheirRunsOneAfterTheOther) {
+    const std::vector<Variant> found = variants();
+    const zau::RequantKernels& plain = *found.front().kernels;
+    for (const Variant& variant : found) {
+        SCOPED_TRACE(variant.name);
+        for (const int row : {6, 7, 8, 9, 10, 11}) {
+            const int16_t* start = zau::long_band_start[row];
+            for (int bands = 0; bands <= 22; ++bands) {
+                SCOPED_TRACE(testing::Message() << "row " << row << ", bands " << bands);
+                int16_t values[kLines];
+                fill_values(values, static_cast<uint32_t>(row * 100 + bands));
+                float gains[22];
+                for (int b = 0; b < bands; ++b) gains[b] = zau::band_gain(40 - 13 * b);
+                float want[kLines];
+                float got[kLines];
+                prepare(want, LongRun{0}, start[bands]);
+                prepare(got, LongRun{0}, start[bands]);
+                for (int b = 0; b < bands; ++b) {
+                    plain.long_runs.scale(values + start[b], start[b + 1] - start[b], gains[b], want, LongRun{start[b]});
+                }
+                variant.kernels->scale_long_bands(values, start, bands, gains, got);
+                for (int i = 0; i < kLines; ++i) ASSERT_EQ(bits(got[i]), bits(want[i])) << "at " << i;
             }
         }
     }

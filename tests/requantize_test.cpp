@@ -386,6 +386,42 @@ TEST_F(Requantize, MarkedPositionsOutsideJointStereoCountAsMagnitudes) {
     expect_value(xr(1, 0), kUnit * std::pow(2.0, -6 / 4.0));
 }
 
+struct StaleCase {
+    int layout;  // 0 long, 1 short, 2 mixed
+    bool lsf;
+    int n;
+};
+
+TEST_F(Requantize, WhatAnEarlierGranuleLeftInTheSpectrumIsCleared) {
+    // The same granule requantised over a spectrum of zeros and over one full of an earlier
+    // granule's values: every line is the same, for counts that end inside and between bands.
+    const StaleCase cases[] = {
+        {0, false, 0},  {0, false, 1},  {0, false, 37},  {0, false, 418}, {0, false, 576}, {0, true, 100},
+        {1, false, 0},  {1, false, 5},  {1, false, 100}, {1, false, 407}, {1, false, 576}, {1, true, 301},
+        {2, false, 20}, {2, false, 36}, {2, false, 37},  {2, false, 200}, {2, true, 49},   {2, true, 576},
+    };
+    for (const StaleCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "layout " << c.layout << (c.lsf ? " LSF" : "") << ", n " << c.n);
+        float want[576];
+        for (const bool stale : {false, true}) {
+            SetUp();
+            if (c.lsf) use_lsf();
+            if (c.layout > 0) short_blocks(0, c.layout == 2);
+            for (int i = 0; i < c.n; ++i) stream_->huff_values[0][i] = static_cast<int16_t>(i % 7 - 3);
+            stream_->nonzero_count[0] = c.n;
+            if (stale) std::fill(std::begin(stream_->xr[0]), std::end(stream_->xr[0]), 12345.0f);
+            requantize();
+            for (int i = 0; i < 576; ++i) {
+                if (!stale) {
+                    want[i] = xr(0, i);
+                } else {
+                    ASSERT_EQ(xr(0, i), want[i]) << "line " << i;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(Requantize, HostileValuesStayInsideEveryTable) {
     // Every field at its extremes (and beyond what a reader can produce): nothing may leave an
     // array (the sanitizer build checks), and every value stays finite.

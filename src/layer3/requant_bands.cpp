@@ -32,8 +32,7 @@ BlockLayout block_layout(const FrameHeader& header, const SideInfo& si, int32_t 
 // short bands below n fill.
 int32_t requant_subband_count(const BlockLayout& layout, int32_t n) {
     int32_t count = std::min(kSubbands, (n + 8) / 18 + 1);
-    int32_t sfb = layout.first_short_band;
-    while (sfb < kShortBands && 3 * layout.short_start[sfb] < n) ++sfb;
+    const int32_t sfb = short_band_end(layout, n);
     if (sfb > layout.first_short_band) count = std::max(count, (layout.short_start[sfb] + 5) / 6);
     return std::min(count, kSubbands);
 }

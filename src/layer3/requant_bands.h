@@ -1,6 +1,6 @@
 // The band walk shared by the single-channel and the joint-stereo requantisation: block layout
 // of a granule/channel, band gains, and the runs of values that a band moves from huff_values
-// into xr (which must hold zeros there), each handed to the kernels chosen for the CPU.
+// into xr, each handed to the kernels chosen for the CPU.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,14 @@ struct BlockLayout {
 };
 
 BlockLayout block_layout(const FrameHeader& header, const SideInfo& si, int32_t gr, int32_t ch);
+
+// The band after the last short band of the layout that starts below n in stream order (the
+// layout's first short band when there is none).
+inline int32_t short_band_end(const BlockLayout& layout, int32_t n) {
+    int32_t sfb = layout.first_short_band;
+    while (sfb < kShortBands && 3 * layout.short_start[sfb] < n) ++sfb;
+    return sfb;
+}
 
 // Leading subbands that can hold a value after requantising the first n values of a granule
 // with this layout, at most 32.

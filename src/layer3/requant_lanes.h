@@ -1,6 +1,6 @@
 // PowerLanes<N>: N quantised values of a run requantised alike. Each form loads N values of
 // huff_values, tells whether any is non-zero, looks up their powers in pow43_table (the values
-// limited to it first) and stores N floats where a run puts them, so that the run kernels are
+// limited to it first) and stores N floats (or zeros) where a run puts them, so that the run kernels are
 // written once for every width. The plain one-value form works everywhere; with SSE2 (every x86
 // build) there are four lanes, and requant_lanes_avx2.h adds eight. The wider forms store a
 // short run's values in pairs, which needs an even first window line and an even width (short
@@ -31,6 +31,7 @@ struct PowerLanes<1> {
     static Values load(const int16_t* p) { return *p; }
     static Floats powers(Values v) { return pow43(v); }
     static Floats splat(float g) { return g; }
+    static Floats zero() { return 0.0f; }
     template <typename Run>
     static void store(float* out, Run run, int32_t j, Floats v) {
         out[run.at(j)] = v;
@@ -66,6 +67,7 @@ struct PowerLanes<4> {
                            t[_mm_extract_epi16(v.index, 3)]);
     }
     static ZAU_LANES_INLINE Floats splat(float g) { return g; }
+    static ZAU_LANES_INLINE Floats zero() { return Floats(_mm_setzero_ps()); }
     static ZAU_LANES_INLINE void store(float* out, LongRun run, int32_t j, Floats v) { store_lanes(out + run.first + j, v); }
     static ZAU_LANES_INLINE void store(float* out, ShortRun run, int32_t j, Floats v) {
         float* window = out + 6 * run.window;

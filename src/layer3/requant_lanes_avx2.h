@@ -44,6 +44,7 @@ struct PowerLanes<8> {
     }
     static ZAU_AVX2_INLINE Floats powers(Values v) { return {_mm256_i32gather_ps(pow43_table + kPow43Limit, v.v, 4)}; }
     static ZAU_AVX2_INLINE Floats splat(float g) { return {_mm256_set1_ps(g)}; }
+    static ZAU_AVX2_INLINE Floats zero() { return {_mm256_setzero_ps()}; }
     static ZAU_AVX2_INLINE void store(float* out, LongRun run, int32_t j, Floats v) { _mm256_storeu_ps(out + run.first + j, v.v); }
     static ZAU_AVX2_INLINE void store(float* out, ShortRun run, int32_t j, Floats v) {
         float* window = out + 6 * run.window;

@@ -32,8 +32,8 @@ struct ShortRun {
     int32_t at(int32_t j) const { return 6 * window + short_window_index.at[first + j]; }
 };
 
-// The kernels of one kind of run, each over `width` values from huff_values into xr; out must
-// hold zeros where the run goes (a group of zero values is skipped, being +0 after scaling).
+// The kernels of one kind of run, each over `width` values from huff_values into xr (a group of
+// zero values is stored as +0, which is what scaling gives it).
 //   scale:     out = g * v^(4/3)
 //   mid_side:  out0 = m + s, out1 = m - s for m = g0 * a^(4/3), s = g1 * b^(4/3)
 //   intensity: out0 = g_left * a^(4/3), out1 = g_right * a^(4/3)
@@ -47,6 +47,9 @@ struct RunKernels {
 struct RequantKernels {
     RunKernels<LongRun> long_runs;
     RunKernels<ShortRun> short_runs;
+    // scale over long bands 0..bands-1 of a channel: band b from line start[b] to start[b + 1]
+    // with gain gains[b].
+    void (*scale_long_bands)(const int16_t* in, const int16_t* start, int32_t bands, const float* gains, float* out);
 };
 
 enum class RequantVariant : int32_t { plain, sse2, avx2 };

@@ -1,6 +1,6 @@
 // The run kernels over PowerLanes<N>, written once for every width: groups of N values, a group
-// of zeros skipped (xr holds zeros there already). The products and sums are those of the plain
-// form, so every width gives its bits.
+// of zeros stored as zeros without looking up its powers. The products and sums are those of the
+// plain form, so every width gives its bits.
 //
 // Each variant's file compiles its own copy for its own target (hence the unnamed namespace).
 // The file of the AVX2 variant defines ZAU_REQUANT_FOR_AVX2 before including this header: the
@@ -35,11 +35,16 @@ inline void for_groups(int32_t width, Run run, const Body& body) {
 }
 
 template <typename L, typename Run>
-void scale_lanes(const int16_t* in, int32_t width, float g, float* out, Run run) {
+inline void scale_lanes(const int16_t* in, int32_t width, float g, float* out, Run run) {
     for_groups<L>(width, run, [&](auto lanes, int32_t j) {
         using G = decltype(lanes);
-        if (G::any_nonzero(in + j)) G::store(out, run, j, G::splat(g) * G::powers(G::load(in + j)));
+        G::store(out, run, j, G::any_nonzero(in + j) ? G::splat(g) * G::powers(G::load(in + j)) : G::zero());
     });
+}
+
+template <typename L>
+void scale_long_bands_lanes(const int16_t* in, const int16_t* start, int32_t bands, const float* gains, float* out) {
+    for (int32_t b = 0; b < bands; ++b) scale_lanes<L>(in + start[b], start[b + 1] - start[b], gains[b], out, LongRun{start[b]});
 }
 
 template <typename L, typename Run>
@@ -47,7 +52,11 @@ void mid_side_lanes(const int16_t* in0, const int16_t* in1, int32_t width, float
                     Run run) {
     for_groups<L>(width, run, [&](auto lanes, int32_t j) {
         using G = decltype(lanes);
-        if (!G::any_nonzero(in0 + j) && !G::any_nonzero(in1 + j)) return;
+        if (!G::any_nonzero(in0 + j) && !G::any_nonzero(in1 + j)) {
+            G::store(out0, run, j, G::zero());
+            G::store(out1, run, j, G::zero());
+            return;
+        }
         const typename G::Floats m = G::splat(g0) * G::powers(G::load(in0 + j));
         const typename G::Floats s = G::splat(g1) * G::powers(G::load(in1 + j));
         G::store(out0, run, j, m + s);
@@ -59,7 +68,11 @@ template <typename L, typename Run>
 void intensity_lanes(const int16_t* in0, int32_t width, float g_left, float g_right, float* out0, float* out1, Run run) {
     for_groups<L>(width, run, [&](auto lanes, int32_t j) {
         using G = decltype(lanes);
-        if (!G::any_nonzero(in0 + j)) return;
+        if (!G::any_nonzero(in0 + j)) {
+            G::store(out0, run, j, G::zero());
+            G::store(out1, run, j, G::zero());
+            return;
+        }
         const typename G::Floats v = G::powers(G::load(in0 + j));
         G::store(out0, run, j, G::splat(g_left) * v);
         G::store(out1, run, j, G::splat(g_right) * v);
@@ -73,7 +86,7 @@ constexpr RunKernels<Run> run_kernels_in_lanes() {
 
 template <typename L>
 constexpr RequantKernels requant_kernels_in_lanes() {
-    return {run_kernels_in_lanes<L, LongRun>(), run_kernels_in_lanes<L, ShortRun>()};
+    return {run_kernels_in_lanes<L, LongRun>(), run_kernels_in_lanes<L, ShortRun>(), scale_long_bands_lanes<L>};
 }
 
 }  // namespace

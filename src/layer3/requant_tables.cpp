@@ -5,8 +5,7 @@
 namespace zau {
 
 float pow43_table[2 * kPow43Limit + 1];
-float gain_coarse[33];
-float gain_fine[16];
+float band_gain_table[kHighestGainExponent - kLowestGainExponent + 1];
 
 const int8_t pretab[22] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 3, 3, 3, 2, 0};
 
@@ -21,15 +20,18 @@ const float lsf_is_factors[2][17] = {
 };
 
 void build_requant_power_tables() {
-    double fine = 1.0;
-    for (float& entry : gain_fine) {
-        entry = static_cast<float>(fine);
-        fine *= 1.189207115002721;
+    float fine[16];  // entry i = 2^(i/4)
+    double step = 1.0;
+    for (float& entry : fine) {
+        entry = static_cast<float>(step);
+        step *= 1.189207115002721;
     }
-    gain_coarse[16] = 1.0f;
-    for (int32_t k = 1; k <= 16; ++k) {
-        gain_coarse[16 + k] = gain_coarse[15 + k] * 16.0f;
-        gain_coarse[16 - k] = gain_coarse[17 - k] * 0.0625f;
+    float coarse[25];  // entry k = 16^(k - 16)
+    coarse[16] = 1.0f;
+    for (int32_t k = 1; k <= 16; ++k) coarse[16 - k] = coarse[17 - k] * 0.0625f;
+    for (int32_t k = 17; k <= 24; ++k) coarse[k] = coarse[k - 1] * 16.0f;
+    for (int32_t e = kLowestGainExponent; e <= kHighestGainExponent; ++e) {
+        band_gain_table[e - kLowestGainExponent] = coarse[(e >> 4) + 16] * fine[e & 15];
     }
     const double exponent = static_cast<double>(4.0f / 3.0f);
     // Entry 0 is +0, as every xr value is that no run reaches (and a run skips a group of zeros).

@@ -9,8 +9,11 @@ namespace zau {
 constexpr int32_t kPow43Limit = 8211;  // covers the largest Huffman value, 15 + 2^13 - 1
 // Entry kPow43Limit + v = sign(v) * |v|^(4/3) * 16384 for v = -8211..8211.
 extern float pow43_table[2 * kPow43Limit + 1];
-extern float gain_coarse[33];  // entry k = 16^(k - 16)
-extern float gain_fine[16];    // entry i = 2^(i/4)
+constexpr int32_t kLowestGainExponent = -256;
+constexpr int32_t kHighestGainExponent = 128;
+// Entry e - kLowestGainExponent = 2^(e/4), the product of 16^(e >> 4) and 2^((e & 15)/4) as
+// floats.
+extern float band_gain_table[kHighestGainExponent - kLowestGainExponent + 1];
 extern const int8_t pretab[22];
 
 // Intensity factors of MPEG-1 positions 0..6: left is_ratio/(1 + is_ratio), right
@@ -30,13 +33,12 @@ inline float pow43(int32_t v) {
     return pow43_table[kPow43Limit + v];
 }
 
-// 2^(e/4) from two table entries. Exponents below -256 fall under gain_coarse: their factor,
-// below 2^-64, is taken as 0. Exponents above 128 cannot come from a bitstream (global_gain is
-// at most 255) and are limited to the last entry.
+// 2^(e/4). Exponents below -256 fall under the table: their factor, below 2^-64, is taken as 0.
+// Exponents above 128 cannot come from a bitstream (global_gain is at most 255) and are limited
+// to the last entry.
 inline float band_gain(int32_t e) {
-    if (e < -256) return 0.0f;
-    if (e > 128) e = 128;
-    return gain_coarse[(e >> 4) + 16] * gain_fine[e & 15];
+    if (e < kLowestGainExponent) return 0.0f;
+    return band_gain_table[(e < kHighestGainExponent ? e : kHighestGainExponent) - kLowestGainExponent];
 }
 
 }  // namespace zau

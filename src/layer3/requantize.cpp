@@ -27,20 +27,28 @@ void requantize_channel(const FrameHeader& header, Layer3Channels& channels, int
     const int32_t n = std::clamp(channels.nonzero_count[ch], 0, kGranuleLines);
     const int16_t* in = channels.huff_values[ch];
     float* out = channels.xr[ch];
-    std::memset(out, 0, sizeof channels.xr[ch]);
     channels.subband_count[ch] = requant_subband_count(layout, n);
 
-    const RequantKernels& kernels = fastest_requant_kernels();
-    const auto scale_long = kernels.long_runs.scale;
-    const auto scale_short = kernels.short_runs.scale;
-    const BandGains gains(si, gr, ch);
     const int32_t long_limit = std::min(n, layout.long_end);
-    for (int32_t sfb = 0; sfb < kLongBands && layout.long_start[sfb] < long_limit; ++sfb) {
-        const int32_t first = layout.long_start[sfb];
-        scale_long(in + first, layout.long_start[sfb + 1] - first, gains.long_band(sfb), out, LongRun{first});
-    }
+    int32_t long_bands = 0;
+    while (long_bands < kLongBands && layout.long_start[long_bands] < long_limit) ++long_bands;
+    const int32_t short_end = short_band_end(layout, n);
 
-    for (int32_t sfb = layout.first_short_band; sfb < kShortBands && 3 * layout.short_start[sfb] < n; ++sfb) {
+    // The runs write every line below the first subband that short bands leave partly empty
+    // (the long part of a mixed block lies below it), or else below the end of the long bands;
+    // the rest is cleared.
+    const int32_t written =
+        short_end > layout.first_short_band ? 18 * (layout.short_start[short_end] / 6) : layout.long_start[long_bands];
+    std::memset(out + written, 0, sizeof(float) * static_cast<size_t>(kGranuleLines - written));
+
+    const RequantKernels& kernels = fastest_requant_kernels();
+    const BandGains gains(si, gr, ch);
+    float long_gains[kLongBands];
+    for (int32_t sfb = 0; sfb < long_bands; ++sfb) long_gains[sfb] = gains.long_band(sfb);
+    kernels.scale_long_bands(in, layout.long_start, long_bands, long_gains, out);
+
+    const auto scale_short = kernels.short_runs.scale;
+    for (int32_t sfb = layout.first_short_band; sfb < short_end; ++sfb) {
         const int32_t line = layout.short_start[sfb];
         const int32_t width = layout.short_start[sfb + 1] - line;
         for (int32_t w = 0; w < 3; ++w) {
