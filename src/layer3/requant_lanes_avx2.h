@@ -1,5 +1,5 @@
-// PowerLanes<8>: eight quantised values requantised in the 256-bit lanes of AVX2, their powers
-// gathered from pow43_table, with the operations of requant_lanes.h. They carry per-function
+// PowerLanesAvx2: eight quantised values requantised in the 256-bit lanes of AVX2, their powers
+// gathered from pow43_table, with the operations of the PowerLanes of requant_lanes.h. They carry per-function
 // target attributes, so the library stays baseline; run them only where the CPU reports AVX2.
 #pragma once
 
@@ -22,8 +22,7 @@ ZAU_AVX2_INLINE FloatLanes8 operator+(FloatLanes8 a, FloatLanes8 b) { return {_m
 ZAU_AVX2_INLINE FloatLanes8 operator-(FloatLanes8 a, FloatLanes8 b) { return {_mm256_sub_ps(a.v, b.v)}; }
 ZAU_AVX2_INLINE FloatLanes8 operator*(FloatLanes8 a, FloatLanes8 b) { return {_mm256_mul_ps(a.v, b.v)}; }
 
-template <>
-struct PowerLanes<8> {
+struct PowerLanesAvx2 {
     static constexpr int32_t kCount = 8;
     using Narrower = PowerLanes<4>;
     using Floats = FloatLanes8;

@@ -12,7 +12,7 @@ namespace {
 
 constexpr RequantKernels kPlainKernels = requant_kernels_in_lanes<PowerLanes<1>>();
 #if ZAU_INT16_LANES
-constexpr RequantKernels kSse2Kernels = requant_kernels_in_lanes<PowerLanes<4>>();
+constexpr RequantKernels kSse2Kernels = requant_kernels_in_lanes<PowerLanes<8>>();
 #endif
 
 }  // namespace
