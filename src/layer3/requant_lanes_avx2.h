@@ -1,5 +1,5 @@
-// PowerLanesAvx2: eight quantised values requantised in the 256-bit lanes of AVX2, their powers
-// gathered from pow43_table, with the operations of the PowerLanes of requant_lanes.h. They carry per-function
+// GatheredLanes<N>: eight (or four) quantised values requantised in the lanes of AVX2, their
+// powers gathered from pow43_table, with the operations of the PowerLanes of requant_lanes.h. They carry per-function
 // target attributes, so the library stays baseline; run them only where the CPU reports AVX2.
 #pragma once
 
@@ -22,9 +22,28 @@ ZAU_AVX2_INLINE FloatLanes8 operator+(FloatLanes8 a, FloatLanes8 b) { return {_m
 ZAU_AVX2_INLINE FloatLanes8 operator-(FloatLanes8 a, FloatLanes8 b) { return {_mm256_sub_ps(a.v, b.v)}; }
 ZAU_AVX2_INLINE FloatLanes8 operator*(FloatLanes8 a, FloatLanes8 b) { return {_mm256_mul_ps(a.v, b.v)}; }
 
-struct PowerLanesAvx2 {
+template <int N>
+struct GatheredLanes;
+
+// Four lanes: those of PowerLanes<4> with the powers gathered.
+template <>
+struct GatheredLanes<4> : PowerLanes<4> {
+    struct Values {
+        __m128i v;  // limited to the table
+    };
+
+    static ZAU_AVX2_INLINE Values load(const int16_t* p) {
+        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+        const __m128i limited = _mm_min_epi16(_mm_max_epi16(v, _mm_set1_epi16(-kPow43Limit)), _mm_set1_epi16(kPow43Limit));
+        return {_mm_cvtepi16_epi32(limited)};
+    }
+    static ZAU_AVX2_INLINE Floats powers(Values v) { return _mm_i32gather_ps(pow43_table + kPow43Limit, v.v, 4); }
+};
+
+template <>
+struct GatheredLanes<8> {
     static constexpr int32_t kCount = 8;
-    using Narrower = PowerLanes<4>;
+    using Narrower = GatheredLanes<4>;
     using Floats = FloatLanes8;
     struct Values {
         __m256i v;  // limited to the table

@@ -7,7 +7,7 @@
 
 namespace zau {
 
-const RequantKernels requant_kernels_avx2 = requant_kernels_in_lanes<PowerLanesAvx2>();
+const RequantKernels requant_kernels_avx2 = requant_kernels_in_lanes<GatheredLanes<8>>();
 
 }  // namespace zau
 
