@@ -48,7 +48,6 @@ uint32_t bits(float f) {
 // The table's entry for v, v limited to the table.
 float table_power(int v) { return zau::pow43_table[zau::kPow43Limit + std::clamp(v, -zau::kPow43Limit, zau::kPow43Limit)]; }
 
-
 // A run of the whole granule (long) or of a whole window (short) through the kernels, every
 // output against the table's entries times the gains.
 struct Sweep {

@@ -70,7 +70,9 @@ struct BandGains {
     float short_band(int32_t slot, int32_t w) const { return band_gain(base - (magnitude(slot) << shift) - subblock[w]); }
 };
 
-inline float long_band_gain(const SideInfo& si, int32_t gr, int32_t ch, int32_t sfb) { return BandGains(si, gr, ch).long_band(sfb); }
+inline float long_band_gain(const SideInfo& si, int32_t gr, int32_t ch, int32_t sfb) {
+    return BandGains(si, gr, ch).long_band(sfb);
+}
 inline float short_band_gain(const SideInfo& si, int32_t gr, int32_t ch, int32_t slot, int32_t w) {
     return BandGains(si, gr, ch).short_band(slot, w);
 }

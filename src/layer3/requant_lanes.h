@@ -41,26 +41,34 @@ struct PowerLanes<1> {
 
 #if ZAU_INT16_LANES
 
+// Each 16-bit lane limited to -kPow43Limit..kPow43Limit.
+ZAU_LANES_INLINE __m128i limited_to_table(__m128i v) {
+    return _mm_min_epi16(_mm_max_epi16(v, _mm_set1_epi16(-kPow43Limit)), _mm_set1_epi16(kPow43Limit));
+}
+// kPow43Limit + v for each 16-bit lane v, v limited to the table: the lane's entry of pow43_table.
+ZAU_LANES_INLINE __m128i table_index(__m128i v) { return _mm_add_epi16(limited_to_table(v), _mm_set1_epi16(kPow43Limit)); }
+
+// Whether groups of an even count of lanes can store the run in pairs of adjacent lines.
+ZAU_LANES_INLINE bool stores_in_pairs(ShortRun run, int32_t width) { return ((run.first | width) & 1) == 0; }
+
 template <>
 struct PowerLanes<4> {
     static constexpr int32_t kCount = 4;
     using Narrower = PowerLanes<1>;
     using Floats = FloatLanes;
     struct Values {
-        __m128i index;  // lanes 0..3: kPow43Limit + v, v limited to the table
+        __m128i index;  // lanes 0..3: table_index
     };
 
     static ZAU_LANES_INLINE bool fits(LongRun, int32_t) { return true; }
-    static ZAU_LANES_INLINE bool fits(ShortRun run, int32_t width) { return ((run.first | width) & 1) == 0; }
+    static ZAU_LANES_INLINE bool fits(ShortRun run, int32_t width) { return stores_in_pairs(run, width); }
     static ZAU_LANES_INLINE bool any_nonzero(const int16_t* p) {
         uint64_t bits;
         std::memcpy(&bits, p, sizeof bits);
         return bits != 0;
     }
     static ZAU_LANES_INLINE Values load(const int16_t* p) {
-        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-        const __m128i limited = _mm_min_epi16(_mm_max_epi16(v, _mm_set1_epi16(-kPow43Limit)), _mm_set1_epi16(kPow43Limit));
-        return {_mm_add_epi16(limited, _mm_set1_epi16(kPow43Limit))};
+        return {table_index(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)))};
     }
     static ZAU_LANES_INLINE Floats powers(Values v) {
         const float* t = pow43_table;
@@ -94,19 +102,17 @@ struct PowerLanes<8> {
     using Narrower = PowerLanes<4>;
     using Floats = FloatLanesPair;
     struct Values {
-        __m128i index;  // kPow43Limit + v, v limited to the table
+        __m128i index;  // table_index
     };
 
     static ZAU_LANES_INLINE bool fits(LongRun, int32_t) { return true; }
-    static ZAU_LANES_INLINE bool fits(ShortRun run, int32_t width) { return ((run.first | width) & 1) == 0; }
+    static ZAU_LANES_INLINE bool fits(ShortRun run, int32_t width) { return stores_in_pairs(run, width); }
     static ZAU_LANES_INLINE bool any_nonzero(const int16_t* p) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         return _mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_setzero_si128())) != 0xFFFF;
     }
     static ZAU_LANES_INLINE Values load(const int16_t* p) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i limited = _mm_min_epi16(_mm_max_epi16(v, _mm_set1_epi16(-kPow43Limit)), _mm_set1_epi16(kPow43Limit));
-        return {_mm_add_epi16(limited, _mm_set1_epi16(kPow43Limit))};
+        return {table_index(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)))};
     }
     static ZAU_LANES_INLINE Floats powers(Values v) {
         const float* t = pow43_table;

@@ -1,6 +1,7 @@
 // GatheredLanes<N>: eight (or four) quantised values requantised in the lanes of AVX2, their
-// powers gathered from pow43_table, with the operations of the PowerLanes of requant_lanes.h. They carry per-function
-// target attributes, so the library stays baseline; run them only where the CPU reports AVX2.
+// powers gathered from pow43_table, with the operations of the PowerLanes of requant_lanes.h.
+// They carry per-function target attributes, so the library stays baseline; run them only where
+// the CPU reports AVX2.
 #pragma once
 
 #include <cstdint>
@@ -33,9 +34,7 @@ struct GatheredLanes<4> : PowerLanes<4> {
     };
 
     static ZAU_AVX2_INLINE Values load(const int16_t* p) {
-        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-        const __m128i limited = _mm_min_epi16(_mm_max_epi16(v, _mm_set1_epi16(-kPow43Limit)), _mm_set1_epi16(kPow43Limit));
-        return {_mm_cvtepi16_epi32(limited)};
+        return {_mm_cvtepi16_epi32(limited_to_table(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))))};
     }
     static ZAU_AVX2_INLINE Floats powers(Values v) { return _mm_i32gather_ps(pow43_table + kPow43Limit, v.v, 4); }
 };
@@ -50,29 +49,23 @@ struct GatheredLanes<8> {
     };
 
     static ZAU_AVX2_INLINE bool fits(LongRun, int32_t) { return true; }
-    static ZAU_AVX2_INLINE bool fits(ShortRun run, int32_t width) { return ((run.first | width) & 1) == 0; }
+    static ZAU_AVX2_INLINE bool fits(ShortRun run, int32_t width) { return stores_in_pairs(run, width); }
     static ZAU_AVX2_INLINE bool any_nonzero(const int16_t* p) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         return _mm_testz_si128(v, v) == 0;
     }
     static ZAU_AVX2_INLINE Values load(const int16_t* p) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i limited = _mm_min_epi16(_mm_max_epi16(v, _mm_set1_epi16(-kPow43Limit)), _mm_set1_epi16(kPow43Limit));
-        return {_mm256_cvtepi16_epi32(limited)};
+        return {_mm256_cvtepi16_epi32(limited_to_table(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))))};
     }
     static ZAU_AVX2_INLINE Floats powers(Values v) { return {_mm256_i32gather_ps(pow43_table + kPow43Limit, v.v, 4)}; }
     static ZAU_AVX2_INLINE Floats splat(float g) { return {_mm256_set1_ps(g)}; }
     static ZAU_AVX2_INLINE Floats zero() { return {_mm256_setzero_ps()}; }
-    static ZAU_AVX2_INLINE void store(float* out, LongRun run, int32_t j, Floats v) { _mm256_storeu_ps(out + run.first + j, v.v); }
+    static ZAU_AVX2_INLINE void store(float* out, LongRun run, int32_t j, Floats v) {
+        _mm256_storeu_ps(out + run.first + j, v.v);
+    }
     static ZAU_AVX2_INLINE void store(float* out, ShortRun run, int32_t j, Floats v) {
-        float* window = out + 6 * run.window;
-        const int16_t* index = short_window_index.at + run.first + j;
-        const __m128 low = _mm256_castps256_ps128(v.v);
-        const __m128 high = _mm256_extractf128_ps(v.v, 1);
-        _mm_storel_pi(reinterpret_cast<__m64*>(window + index[0]), low);
-        _mm_storeh_pi(reinterpret_cast<__m64*>(window + index[2]), low);
-        _mm_storel_pi(reinterpret_cast<__m64*>(window + index[4]), high);
-        _mm_storeh_pi(reinterpret_cast<__m64*>(window + index[6]), high);
+        Narrower::store(out, run, j, _mm256_castps256_ps128(v.v));
+        Narrower::store(out, run, j + 4, _mm256_extractf128_ps(v.v, 1));
     }
 };
 

@@ -40,7 +40,8 @@ struct ShortRun {
 template <typename Run>
 struct RunKernels {
     void (*scale)(const int16_t* in, int32_t width, float g, float* out, Run run);
-    void (*mid_side)(const int16_t* in0, const int16_t* in1, int32_t width, float g0, float g1, float* out0, float* out1, Run run);
+    void (*mid_side)(const int16_t* in0, const int16_t* in1, int32_t width, float g0, float g1, float* out0, float* out1,
+                     Run run);
     void (*intensity)(const int16_t* in0, int32_t width, float g_left, float g_right, float* out0, float* out1, Run run);
 };
 
