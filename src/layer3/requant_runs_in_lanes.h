@@ -17,6 +17,10 @@
 ZAU_AVX2_BEGIN
 #endif
 
+// The group loop and its bodies are inlined whole, also where the compiler would rather call
+// them (i386): a call per group would cost as much as the group.
+#define ZAU_GROUP_INLINE __attribute__((always_inline))
+
 namespace zau {
 namespace {
 
@@ -25,7 +29,7 @@ namespace {
 // values of the group before (giving them the same bits). A run narrower than the lanes, or one
 // they cannot store, goes to narrower lanes.
 template <typename L, typename Run, typename Body>
-inline void for_groups(int32_t width, Run run, const Body& body) {
+inline ZAU_GROUP_INLINE void for_groups(int32_t width, Run run, const Body& body) {
     if constexpr (L::kCount > 1) {
         if (width < L::kCount || !L::fits(run, width)) return for_groups<typename L::Narrower>(width, run, body);
     }
@@ -35,8 +39,8 @@ inline void for_groups(int32_t width, Run run, const Body& body) {
 }
 
 template <typename L, typename Run>
-inline void scale_lanes(const int16_t* in, int32_t width, float g, float* out, Run run) {
-    for_groups<L>(width, run, [&](auto lanes, int32_t j) {
+inline ZAU_GROUP_INLINE void scale_lanes(const int16_t* in, int32_t width, float g, float* out, Run run) {
+    for_groups<L>(width, run, [&](auto lanes, int32_t j) ZAU_GROUP_INLINE {
         using G = decltype(lanes);
         G::store(out, run, j, G::any_nonzero(in + j) ? G::splat(g) * G::powers(G::load(in + j)) : G::zero());
     });
@@ -50,7 +54,7 @@ void scale_long_bands_lanes(const int16_t* in, const int16_t* start, int32_t ban
 template <typename L, typename Run>
 void mid_side_lanes(const int16_t* in0, const int16_t* in1, int32_t width, float g0, float g1, float* out0, float* out1,
                     Run run) {
-    for_groups<L>(width, run, [&](auto lanes, int32_t j) {
+    for_groups<L>(width, run, [&](auto lanes, int32_t j) ZAU_GROUP_INLINE {
         using G = decltype(lanes);
         if (!G::any_nonzero(in0 + j) && !G::any_nonzero(in1 + j)) {
             G::store(out0, run, j, G::zero());
@@ -66,7 +70,7 @@ void mid_side_lanes(const int16_t* in0, const int16_t* in1, int32_t width, float
 
 template <typename L, typename Run>
 void intensity_lanes(const int16_t* in0, int32_t width, float g_left, float g_right, float* out0, float* out1, Run run) {
-    for_groups<L>(width, run, [&](auto lanes, int32_t j) {
+    for_groups<L>(width, run, [&](auto lanes, int32_t j) ZAU_GROUP_INLINE {
         using G = decltype(lanes);
         if (!G::any_nonzero(in0 + j)) {
             G::store(out0, run, j, G::zero());
