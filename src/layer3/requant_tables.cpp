@@ -34,7 +34,8 @@ void build_requant_power_tables() {
         band_gain_table[e - kLowestGainExponent] = coarse[(e >> 4) + 16] * fine[e & 15];
     }
     const double exponent = static_cast<double>(4.0f / 3.0f);
-    // Entry 0 is +0, as every xr value is that no run reaches (and a run skips a group of zeros).
+    // Entry 0 is +0: the value of a cleared line, and of a group of zeros that a run stores
+    // without looking up its powers.
     pow43_table[kPow43Limit] = 0.0f;
     for (int32_t v = 1; v <= kPow43Limit; ++v) {
         const float value = static_cast<float>(std::pow(static_cast<double>(v), exponent) * 16384.0);

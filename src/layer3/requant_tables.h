@@ -7,7 +7,7 @@
 namespace zau {
 
 constexpr int32_t kPow43Limit = 8211;  // covers the largest Huffman value, 15 + 2^13 - 1
-// Entry kPow43Limit + v = sign(v) * |v|^(4/3) * 16384 for v = -8211..8211.
+// Entry kPow43Limit + v = sign(v) * |v|^(4/3) * 16384 for v = -8211..8211 (+0 for v = 0).
 extern float pow43_table[2 * kPow43Limit + 1];
 constexpr int32_t kLowestGainExponent = -256;
 constexpr int32_t kHighestGainExponent = 128;
