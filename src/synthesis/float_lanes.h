@@ -21,6 +21,11 @@ namespace zau {
 
 #if ZAU_INT16_LANES
 
+// Which lanes take part; lane j stands for item first + j.
+struct LaneMask {
+    __m128 bits;
+};
+
 struct FloatLanes {
     static constexpr int32_t kCount = 4;
     __m128 v;
@@ -28,30 +33,29 @@ struct FloatLanes {
     FloatLanes() = default;
     FloatLanes(__m128 value) : v(value) {}
     FloatLanes(float value) : v(_mm_set1_ps(value)) {}  // the same value in every lane
+
+    // p[0..3], and the same from memory aligned to the register size.
+    static FloatLanes load(const float* p) { return _mm_loadu_ps(p); }
+    static FloatLanes load_aligned(const float* p) { return _mm_load_ps(p); }
+
+    // Lanes whose item first + j is below limit.
+    static LaneMask below(int32_t first, int32_t limit) {
+        const __m128i index = _mm_add_epi32(_mm_set1_epi32(first), _mm_setr_epi32(0, 1, 2, 3));
+        return {_mm_castsi128_ps(_mm_cmpgt_epi32(_mm_set1_epi32(limit), index))};
+    }
+
+    // Lanes whose item first + j is odd.
+    static LaneMask odd(int32_t first) {
+        const __m128i index = _mm_add_epi32(_mm_set1_epi32(first), _mm_setr_epi32(0, 1, 2, 3));
+        const __m128i one = _mm_set1_epi32(1);
+        return {_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(index, one), one))};
+    }
 };
 
 inline FloatLanes operator+(FloatLanes a, FloatLanes b) { return _mm_add_ps(a.v, b.v); }
 inline FloatLanes operator-(FloatLanes a, FloatLanes b) { return _mm_sub_ps(a.v, b.v); }
 inline FloatLanes operator*(FloatLanes a, FloatLanes b) { return _mm_mul_ps(a.v, b.v); }
 inline FloatLanes& operator+=(FloatLanes& a, FloatLanes b) { return a = a + b; }
-
-// Which lanes take part; lane j stands for item first + j.
-struct LaneMask {
-    __m128 bits;
-};
-
-// Lanes whose item first + j is below limit.
-inline LaneMask lanes_below(int32_t first, int32_t limit) {
-    const __m128i index = _mm_add_epi32(_mm_set1_epi32(first), _mm_setr_epi32(0, 1, 2, 3));
-    return {_mm_castsi128_ps(_mm_cmpgt_epi32(_mm_set1_epi32(limit), index))};
-}
-
-// Lanes whose item first + j is odd.
-inline LaneMask lanes_odd(int32_t first) {
-    const __m128i index = _mm_add_epi32(_mm_set1_epi32(first), _mm_setr_epi32(0, 1, 2, 3));
-    const __m128i one = _mm_set1_epi32(1);
-    return {_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(index, one), one))};
-}
 
 inline bool any_lane(LaneMask mask) { return _mm_movemask_ps(mask.bits) != 0; }
 
@@ -89,33 +93,22 @@ inline void load_rows_of_18(const float* rows, FloatLanes* v) {
     v[17] = _mm_movehl_ps(cd, ab);
 }
 
-// The inverse of load_rows_of_18.
-inline void store_rows_of_18(const FloatLanes* v, float* rows) {
-    float* r0 = rows;
-    float* r1 = rows + 18;
-    float* r2 = rows + 36;
-    float* r3 = rows + 54;
-    for (int32_t k = 0; k < 16; k += 4) {
-        __m128 a = v[k].v;
-        __m128 b = v[k + 1].v;
-        __m128 c = v[k + 2].v;
-        __m128 d = v[k + 3].v;
-        _MM_TRANSPOSE4_PS(a, b, c, d);
-        _mm_storeu_ps(r0 + k, a);
-        _mm_storeu_ps(r1 + k, b);
-        _mm_storeu_ps(r2 + k, c);
-        _mm_storeu_ps(r3 + k, d);
+inline FloatLanes load_lanes(const float* p) { return FloatLanes::load(p); }
+inline void store_lanes(float* p, FloatLanes v) { _mm_storeu_ps(p, v.v); }
+
+// Lanes 0..n-1 (n <= kCount) stored at p[0..n-1].
+inline void store_first_lanes(float* p, FloatLanes v, int32_t n) {
+    if (n == FloatLanes::kCount) {
+        store_lanes(p, v);
+    } else {
+        float lanes[4];
+        _mm_storeu_ps(lanes, v.v);
+        std::memcpy(p, lanes, sizeof(float) * static_cast<size_t>(n));
     }
-    const __m128 ab = _mm_unpacklo_ps(v[16].v, v[17].v);
-    const __m128 cd = _mm_unpackhi_ps(v[16].v, v[17].v);
-    _mm_storel_pi(reinterpret_cast<__m64*>(r0 + 16), ab);
-    _mm_storeh_pi(reinterpret_cast<__m64*>(r1 + 16), ab);
-    _mm_storel_pi(reinterpret_cast<__m64*>(r2 + 16), cd);
-    _mm_storeh_pi(reinterpret_cast<__m64*>(r3 + 16), cd);
 }
 
-inline FloatLanes load_lanes(const float* p) { return _mm_loadu_ps(p); }
-inline void store_lanes(float* p, FloatLanes v) { _mm_storeu_ps(p, v.v); }
+// Lane j gets lane 3 - j.
+inline FloatLanes reversed(FloatLanes v) { return _mm_shuffle_ps(v.v, v.v, _MM_SHUFFLE(0, 1, 2, 3)); }
 
 // a in the lanes where a > b, else b (so b where either is NaN).
 inline FloatLanes larger(FloatLanes a, FloatLanes b) { return _mm_max_ps(a.v, b.v); }
@@ -179,12 +172,21 @@ inline bool rounding_to_nearest() { return (_mm_getcsr() & 0x6000) == 0; }
 
 #else
 
+struct LaneMask {
+    bool bits;
+};
+
 struct FloatLanes {
     static constexpr int32_t kCount = 1;
     float v;
 
     FloatLanes() = default;
     FloatLanes(float value) : v(value) {}
+
+    static FloatLanes load(const float* p) { return *p; }
+    static FloatLanes load_aligned(const float* p) { return *p; }
+    static LaneMask below(int32_t first, int32_t limit) { return {first < limit}; }
+    static LaneMask odd(int32_t first) { return {(first & 1) != 0}; }
 };
 
 inline FloatLanes operator+(FloatLanes a, FloatLanes b) { return a.v + b.v; }
@@ -192,12 +194,6 @@ inline FloatLanes operator-(FloatLanes a, FloatLanes b) { return a.v - b.v; }
 inline FloatLanes operator*(FloatLanes a, FloatLanes b) { return a.v * b.v; }
 inline FloatLanes& operator+=(FloatLanes& a, FloatLanes b) { return a = a + b; }
 
-struct LaneMask {
-    bool bits;
-};
-
-inline LaneMask lanes_below(int32_t first, int32_t limit) { return {first < limit}; }
-inline LaneMask lanes_odd(int32_t first) { return {(first & 1) != 0}; }
 inline bool any_lane(LaneMask mask) { return mask.bits; }
 inline FloatLanes select(LaneMask mask, FloatLanes a, FloatLanes b) { return mask.bits ? a : b; }
 inline FloatLanes negate_where(LaneMask mask, FloatLanes v) { return mask.bits ? -v.v : v.v; }
@@ -205,12 +201,12 @@ inline FloatLanes negate_where(LaneMask mask, FloatLanes v) { return mask.bits ?
 inline void load_rows_of_18(const float* rows, FloatLanes* v) {
     for (int32_t k = 0; k < 18; ++k) v[k] = rows[k];
 }
-inline void store_rows_of_18(const FloatLanes* v, float* rows) {
-    for (int32_t k = 0; k < 18; ++k) rows[k] = v[k].v;
-}
-
-inline FloatLanes load_lanes(const float* p) { return *p; }
+inline FloatLanes load_lanes(const float* p) { return FloatLanes::load(p); }
 inline void store_lanes(float* p, FloatLanes v) { *p = v.v; }
+inline void store_first_lanes(float* p, FloatLanes v, int32_t n) {
+    if (n > 0) *p = v.v;
+}
+inline FloatLanes reversed(FloatLanes v) { return v; }
 
 inline FloatLanes larger(FloatLanes a, FloatLanes b) { return a.v > b.v ? a : b; }
 inline FloatLanes smaller(FloatLanes a, FloatLanes b) { return a.v < b.v ? a : b; }
