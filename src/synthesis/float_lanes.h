@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 #include "synthesis/int16_lanes.h"
 
@@ -73,6 +72,7 @@ inline void load_rows_of_18(const float* rows, FloatLanes* v) {
     const float* r1 = rows + 18;
     const float* r2 = rows + 36;
     const float* r3 = rows + 54;
+    ZAU_UNROLLED
     for (int32_t k = 0; k < 16; k += 4) {
         __m128 a = _mm_loadu_ps(r0 + k);
         __m128 b = _mm_loadu_ps(r1 + k);
@@ -96,16 +96,8 @@ inline void load_rows_of_18(const float* rows, FloatLanes* v) {
 inline FloatLanes load_lanes(const float* p) { return FloatLanes::load(p); }
 inline void store_lanes(float* p, FloatLanes v) { _mm_storeu_ps(p, v.v); }
 
-// Lanes 0..n-1 (n <= kCount) stored at p[0..n-1].
-inline void store_first_lanes(float* p, FloatLanes v, int32_t n) {
-    if (n == FloatLanes::kCount) {
-        store_lanes(p, v);
-    } else {
-        float lanes[4];
-        _mm_storeu_ps(lanes, v.v);
-        std::memcpy(p, lanes, sizeof(float) * static_cast<size_t>(n));
-    }
-}
+// p[j] = lane j in the lanes of the mask; p[0..3] must all be inside the buffer.
+inline void store_lanes_where(LaneMask mask, float* p, FloatLanes v) { store_lanes(p, select(mask, v, load_lanes(p))); }
 
 // Lane j gets lane 3 - j.
 inline FloatLanes reversed(FloatLanes v) { return _mm_shuffle_ps(v.v, v.v, _MM_SHUFFLE(0, 1, 2, 3)); }
@@ -128,17 +120,18 @@ inline float largest_lane(FloatLanes v) {
     return largest;
 }
 
-// Lanes 0..n-1 (n <= kCount), whole numbers within 16 bits, stored as int16_t at p[0..n-1].
-inline void store_int16(int16_t* p, FloatLanes v, int32_t n) {
+// Whole numbers within 16 bits, stored as int16_t at p[0..3]; and those of the lanes of the mask
+// alone (p[0..3] must all be inside the buffer).
+inline __m128i int16_lanes(FloatLanes v) {
     const __m128i whole = _mm_cvttps_epi32(v.v);
-    const __m128i values = _mm_packs_epi32(whole, whole);
-    if (n == FloatLanes::kCount) {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), values);
-    } else {
-        int16_t lanes[8];
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), values);
-        std::memcpy(p, lanes, sizeof(int16_t) * static_cast<size_t>(n));
-    }
+    return _mm_packs_epi32(whole, whole);
+}
+inline void store_int16(int16_t* p, FloatLanes v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), int16_lanes(v)); }
+inline void store_int16_where(LaneMask mask, int16_t* p, FloatLanes v) {
+    const __m128i bits = _mm_packs_epi32(_mm_castps_si128(mask.bits), _mm_castps_si128(mask.bits));
+    const __m128i old = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    const __m128i values = _mm_or_si128(_mm_and_si128(bits, int16_lanes(v)), _mm_andnot_si128(bits, old));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), values);
 }
 
 // The comparisons of float, lane by lane (false where either is NaN).
@@ -203,8 +196,8 @@ inline void load_rows_of_18(const float* rows, FloatLanes* v) {
 }
 inline FloatLanes load_lanes(const float* p) { return FloatLanes::load(p); }
 inline void store_lanes(float* p, FloatLanes v) { *p = v.v; }
-inline void store_first_lanes(float* p, FloatLanes v, int32_t n) {
-    if (n > 0) *p = v.v;
+inline void store_lanes_where(LaneMask mask, float* p, FloatLanes v) {
+    if (mask.bits) *p = v.v;
 }
 inline FloatLanes reversed(FloatLanes v) { return v; }
 
@@ -213,8 +206,9 @@ inline FloatLanes smaller(FloatLanes a, FloatLanes b) { return a.v < b.v ? a : b
 inline FloatLanes magnitude(FloatLanes v) { return std::fabs(v.v); }
 inline FloatLanes only_where(LaneMask mask, FloatLanes v) { return mask.bits ? v : FloatLanes(0.0f); }
 inline float largest_lane(FloatLanes v) { return v.v; }
-inline void store_int16(int16_t* p, FloatLanes v, int32_t n) {
-    if (n > 0) *p = static_cast<int16_t>(v.v);
+inline void store_int16(int16_t* p, FloatLanes v) { *p = static_cast<int16_t>(v.v); }
+inline void store_int16_where(LaneMask mask, int16_t* p, FloatLanes v) {
+    if (mask.bits) store_int16(p, v);
 }
 
 #endif

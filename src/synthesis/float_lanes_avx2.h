@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 #include "synthesis/float_lanes.h"
 #include "synthesis/int16_lanes_avx2.h"
@@ -63,6 +62,7 @@ ZAU_AVX2_INLINE FloatLanes8 negate_where(LaneMask8 mask, FloatLanes8 v) {
 // rows r[4..7] in the high half, from k on.
 ZAU_AVX2_INLINE void transpose_four_columns(const float* const* r, int32_t k, FloatLanes8* v) {
     __m256 row[4];
+    ZAU_UNROLLED
     for (int32_t j = 0; j < 4; ++j) {
         row[j] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(r[j] + k)), _mm_loadu_ps(r[j + 4] + k), 1);
     }
@@ -79,11 +79,14 @@ ZAU_AVX2_INLINE void transpose_four_columns(const float* const* r, int32_t k, Fl
 // v[k], k = 0..17, lane j from rows[18 j + k]: eight rows of 18 values turned into columns.
 ZAU_AVX2_INLINE void load_rows_of_18(const float* rows, FloatLanes8* v) {
     const float* r[8];
+    ZAU_UNROLLED
     for (int32_t j = 0; j < 8; ++j) r[j] = rows + 18 * j;
+    ZAU_UNROLLED
     for (int32_t k = 0; k < 16; k += 4) transpose_four_columns(r, k, v + k);
     // Values 16 and 17 of rows j and j + 1 interleaved, then the pairs of pairs.
     const __m128 zero = _mm_setzero_ps();
     __m128 pairs[4];
+    ZAU_UNROLLED
     for (int32_t j = 0; j < 4; ++j) {
         pairs[j] = _mm_unpacklo_ps(_mm_loadl_pi(zero, reinterpret_cast<const __m64*>(r[2 * j] + 16)),
                                    _mm_loadl_pi(zero, reinterpret_cast<const __m64*>(r[2 * j + 1] + 16)));
@@ -94,15 +97,9 @@ ZAU_AVX2_INLINE void load_rows_of_18(const float* rows, FloatLanes8* v) {
 
 ZAU_AVX2_INLINE void store_lanes(float* p, FloatLanes8 v) { _mm256_storeu_ps(p, v.v); }
 
-// Lanes 0..n-1 (n <= kCount) stored at p[0..n-1].
-ZAU_AVX2_INLINE void store_first_lanes(float* p, FloatLanes8 v, int32_t n) {
-    if (n == FloatLanes8::kCount) {
-        store_lanes(p, v);
-    } else {
-        float lanes[8];
-        _mm256_storeu_ps(lanes, v.v);
-        std::memcpy(p, lanes, sizeof(float) * static_cast<size_t>(n));
-    }
+// p[j] = lane j in the lanes of the mask.
+ZAU_AVX2_INLINE void store_lanes_where(LaneMask8 mask, float* p, FloatLanes8 v) {
+    _mm256_maskstore_ps(p, _mm256_castps_si256(mask.bits), v.v);
 }
 
 // Lane j gets lane 7 - j.
@@ -126,17 +123,18 @@ ZAU_AVX2_INLINE float largest_lane(FloatLanes8 v) {
     return largest_lane(FloatLanes(_mm_max_ps(_mm256_castps256_ps128(v.v), _mm256_extractf128_ps(v.v, 1))));
 }
 
-// Lanes 0..n-1 (n <= kCount), whole numbers within 16 bits, stored as int16_t at p[0..n-1].
-ZAU_AVX2_INLINE void store_int16(int16_t* p, FloatLanes8 v, int32_t n) {
+// Whole numbers within 16 bits, stored as int16_t at p[0..7]; and those of the lanes of the mask
+// alone (p[0..7] must all be inside the buffer).
+ZAU_AVX2_INLINE __m128i int16_lanes(FloatLanes8 v) {
     const __m256i whole = _mm256_cvttps_epi32(v.v);
-    const __m128i values = _mm_packs_epi32(_mm256_castsi256_si128(whole), _mm256_extracti128_si256(whole, 1));
-    if (n == FloatLanes8::kCount) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), values);
-    } else {
-        int16_t lanes[8];
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), values);
-        std::memcpy(p, lanes, sizeof(int16_t) * static_cast<size_t>(n));
-    }
+    return _mm_packs_epi32(_mm256_castsi256_si128(whole), _mm256_extracti128_si256(whole, 1));
+}
+ZAU_AVX2_INLINE void store_int16(int16_t* p, FloatLanes8 v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), int16_lanes(v)); }
+ZAU_AVX2_INLINE void store_int16_where(LaneMask8 mask, int16_t* p, FloatLanes8 v) {
+    const __m256i bits = _mm256_castps_si256(mask.bits);
+    const __m128i lanes = _mm_packs_epi32(_mm256_castsi256_si128(bits), _mm256_extracti128_si256(bits, 1));
+    const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_blendv_epi8(old, int16_lanes(v), lanes));
 }
 
 #endif  // ZAU_FLOAT_LANES_AVX2

@@ -62,6 +62,7 @@ template <typename V>
 void alias_reduce(float* xr, int32_t k) {
     constexpr int32_t kLanes = V::kCount;
     for (int32_t s = 1; s < k; ++s) {
+#pragma GCC unroll 8
         for (int32_t i = 0; i < 8; i += kLanes) {
             float* below = xr + 18 * s - i - kLanes;
             float* above = xr + 18 * s + i;
@@ -149,19 +150,29 @@ V scaled_sample(V value, V scale) {
 // second halves become the new overlap.
 template <typename V, bool kWholeGroup>
 void overlap_add(const V* y, WindowLanes window, int32_t sb0, int32_t active, GranuleTarget<V>& target) {
-    const int32_t lanes = kWholeGroup ? V::kCount : active;
     const auto odd = V::odd(0);
     const auto inside = V::below(0, active);
+    V peak = target.peak;
+#pragma GCC unroll 18
     for (int32_t n = 0; n < kSlotsPerGranule; ++n) {
         float* overlap = target.overlap + kSubbands * n + sb0;
         const V sum = y[n] * V::load_aligned(window[n]) + V::load(overlap);
         const V v = (n & 1) != 0 ? negate_where(odd, sum) : sum;
+        const V sample = scaled_sample(v, target.scale);
+        const V next = y[18 + n] * V::load_aligned(window[18 + n]);
         store_lanes(&target.slots[n][sb0], v);
         // A NaN leaves the peak as it is.
-        target.peak = larger(kWholeGroup ? magnitude(v) : only_where(inside, magnitude(v)), target.peak);
-        store_int16(&target.out[n][sb0], scaled_sample(v, target.scale), lanes);
-        store_first_lanes(overlap, y[18 + n] * V::load_aligned(window[18 + n]), lanes);
+        if constexpr (kWholeGroup) {
+            peak = larger(magnitude(v), peak);
+            store_int16(&target.out[n][sb0], sample);
+            store_lanes(overlap, next);
+        } else {
+            peak = larger(only_where(inside, magnitude(v)), peak);
+            store_int16_where(inside, &target.out[n][sb0], sample);
+            store_lanes_where(inside, overlap, next);
+        }
     }
+    target.peak = peak;
 }
 
 // The group from sb0 through overlap_add, whole or the granule's last, partly written one.
@@ -222,8 +233,7 @@ void hybrid_granule(const GranulePlan& plan, const HybridChannel& channel, Synth
     const V scale = std::ldexp(1.0f, -ring.headroom[ch]);
     for (int32_t n = 0; n < kSlotsPerGranule; ++n) {
         for (int32_t sb0 = 0; sb0 < plan.written; sb0 += V::kCount) {
-            const int32_t lanes = plan.written - sb0 < V::kCount ? plan.written - sb0 : V::kCount;
-            store_int16(&channel.out[n][sb0], scaled_sample(V::load(&slots[n][sb0]), scale), lanes);
+            store_int16_where(V::below(sb0, plan.written), &channel.out[n][sb0], scaled_sample(V::load(&slots[n][sb0]), scale));
         }
     }
 }

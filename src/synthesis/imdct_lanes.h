@@ -6,6 +6,14 @@
 
 #include <cstdint>
 
+// Forced inline and with their loops unrolled whole, so that the lanes of a transform stay in
+// registers in the code that uses it.
+#if defined(__GNUC__) || defined(__clang__)
+#define ZAU_IMDCT_INLINE inline __attribute__((always_inline))
+#else
+#define ZAU_IMDCT_INLINE inline
+#endif
+
 namespace zau {
 
 namespace imdct_detail {
@@ -29,15 +37,18 @@ constexpr float kOddCos[4][4] = {
 };
 
 template <typename V>
-void cosine9(const V* p, V* e) {
+ZAU_IMDCT_INLINE void cosine9(const V* p, V* e) {
     V v[9];
+#pragma GCC unroll 18
     for (int32_t m = 0; m < 9; ++m) v[m] = p[2 * m];
     V even[4];
     V odd[4];
+#pragma GCC unroll 18
     for (int32_t i = 0; i < 4; ++i) {
         even[i] = v[0] + v[2] * kEvenCos[0][i] + v[4] * kEvenCos[1][i] + v[6] * kEvenCos[2][i] + v[8] * kEvenCos[3][i];
         odd[i] = v[1] * kOddCos[0][i] + v[3] * kOddCos[1][i] + v[5] * kOddCos[2][i] + v[7] * kOddCos[3][i];
     }
+#pragma GCC unroll 18
     for (int32_t i = 0; i < 4; ++i) {
         e[i] = even[i] - odd[i];
         e[8 - i] = even[i] + odd[i];
@@ -62,7 +73,7 @@ constexpr float kWindowScale12[12] = {0.10720636f,  0.5f,  2.3319511f,   -3.0390
 
 // z[i] = sin(pi/12 (i + 1/2)) * sum over k of x[k] cos((2i + 7)(2k + 1) pi/24), i = 0..11.
 template <typename V>
-void imdct12(const V* x, V* z) {
+ZAU_IMDCT_INLINE void imdct12(const V* x, V* z) {
     const V a0 = x[0];
     const V a1 = x[1] + x[0];
     const V a2 = x[2] + x[1];
@@ -88,6 +99,7 @@ void imdct12(const V* x, V* z) {
     // in the scale factors.
     const V u[6] = {e0 + o0, e1 + o1, e2 + o2, e0 - o0, e1 - o1, e2 - o2};
     static constexpr int32_t kSource[12] = {0, 1, 2, 2, 1, 0, 3, 4, 5, 5, 4, 3};
+#pragma GCC unroll 18
     for (int32_t i = 0; i < 12; ++i) z[i] = u[kSource[i]] * kWindowScale12[i];
 }
 
@@ -95,13 +107,16 @@ void imdct12(const V* x, V* z) {
 
 // imdct36 (declared in imdct.h) in every lane.
 template <typename V>
-void imdct36_lanes(V* in, V* out) {
+ZAU_IMDCT_INLINE void imdct36_lanes(V* in, V* out) {
+#pragma GCC unroll 18
     for (int32_t k = 17; k >= 1; --k) in[k] += in[k - 1];
+#pragma GCC unroll 18
     for (int32_t m = 8; m >= 1; --m) in[2 * m + 1] += in[2 * m - 1];
     V even[9];
     V odd[9];
     imdct_detail::cosine9(in, even);
     imdct_detail::cosine9(in + 1, odd);
+#pragma GCC unroll 18
     for (int32_t i = 0; i < 9; ++i) {
         const V weighted = odd[i] * imdct_detail::kOddWeight36[i];
         const V low = (even[i] + weighted) * imdct_detail::kOutputScale36[i];
@@ -115,9 +130,11 @@ void imdct36_lanes(V* in, V* out) {
 
 // imdct12x3 (declared in imdct.h) in every lane.
 template <typename V>
-void imdct12x3_lanes(const V* in, V* out) {
+ZAU_IMDCT_INLINE void imdct12x3_lanes(const V* in, V* out) {
     V z[3][12];
+#pragma GCC unroll 18
     for (int32_t w = 0; w < 3; ++w) imdct_detail::imdct12(in + 6 * w, z[w]);
+#pragma GCC unroll 18
     for (int32_t i = 0; i < 6; ++i) {
         out[i] = V(0.0f);
         out[6 + i] = z[0][i];
