@@ -200,6 +200,7 @@ void long_groups(const HybridChannel& channel, const GranulePlan& plan, GranuleT
     }
 }
 
+// Short or mixed blocks: each group with the transforms and the window its lanes need.
 template <typename V>
 void mixed_groups(const HybridChannel& channel, const GranulePlan& plan, GranuleTarget<V>& target) {
     for (int32_t sb0 = 0; sb0 < plan.written; sb0 += V::kCount) {
