@@ -124,52 +124,55 @@ WindowLanes mixed_group_window(int32_t sb0, const GranulePlan& plan, float (*mix
     return mixed;
 }
 
-// Where a granule's values go, and the scale of its 16-bit samples.
+// Where a granule's values go.
 template <typename V>
 struct GranuleTarget {
-    GranuleSlots& slots;  // the values before scaling
+    GranuleSlots& slots;  // the values, for samples at another headroom than 0
     int16_t (*out)[kSubbands];
     float* overlap;  // slot n of subband sb at 32 n + sb
-    V scale;
-    V peak;  // the largest magnitude so far, lane by lane
+    V peak;          // the largest magnitude so far, lane by lane
 };
 
-// Lanes of a granule's value as the nearest integer, ties to even, held to the 16-bit range at
-// the scale. larger(v, -32768) is -32768 for NaN. Adding 1.5 * 2^23 leaves no fraction bits,
-// so the sum is rounded to an integer in the current (nearest, ties to even) mode and the
-// difference is exact.
+// Lanes of values as the nearest integers, ties to even, held to the 16-bit range.
+// larger(v, -32768) is -32768 for NaN. Adding 1.5 * 2^23 leaves no fraction bits, so the sum
+// is rounded to an integer in the current (nearest, ties to even) mode and the difference is
+// exact.
 template <typename V>
-V scaled_sample(V value, V scale) {
-    const V limited = smaller(larger(value * scale, -32768.0f), 32767.0f);
+V rounded_sample(V value) {
+    const V limited = smaller(larger(value, -32768.0f), 32767.0f);
     return (limited + 12582912.0f) - 12582912.0f;
 }
 
 // Windowing and overlap-add of the group from sb0 (a multiple of the lane count), whose
 // subbands below sb0 + active are written: the values, the odd slots of odd subbands negated,
-// into the slots with their peak and, at the target's scale, into the 16-bit samples; the
-// second halves become the new overlap.
+// into the slots with their peak and, at headroom 0, into the 16-bit samples; the second halves
+// become the new overlap.
 template <typename V, bool kWholeGroup>
 void overlap_add(const V* y, WindowLanes window, int32_t sb0, int32_t active, GranuleTarget<V>& target) {
     const auto odd = V::odd(0);
     const auto inside = V::below(0, active);
+    // The stores may alias anything, so the pointers are held here rather than reloaded.
+    float* slots = &target.slots[0][sb0];
+    int16_t* out = &target.out[0][sb0];
+    float* overlap = target.overlap + sb0;
     V peak = target.peak;
 #pragma GCC unroll 18
     for (int32_t n = 0; n < kSlotsPerGranule; ++n) {
-        float* overlap = target.overlap + kSubbands * n + sb0;
-        const V sum = y[n] * V::load_aligned(window[n]) + V::load(overlap);
+        const int32_t at = kSubbands * n;
+        const V sum = y[n] * V::load_aligned(window[n]) + V::load(overlap + at);
         const V v = (n & 1) != 0 ? negate_where(odd, sum) : sum;
-        const V sample = scaled_sample(v, target.scale);
+        const V sample = rounded_sample(v);
         const V next = y[18 + n] * V::load_aligned(window[18 + n]);
-        store_lanes(&target.slots[n][sb0], v);
+        store_lanes(slots + at, v);
         // A NaN leaves the peak as it is.
         if constexpr (kWholeGroup) {
             peak = larger(magnitude(v), peak);
-            store_int16(&target.out[n][sb0], sample);
-            store_lanes(overlap, next);
+            store_int16(out + at, sample);
+            store_lanes(overlap + at, next);
         } else {
             peak = larger(only_where(inside, magnitude(v)), peak);
-            store_int16_where(inside, &target.out[n][sb0], sample);
-            store_lanes_where(inside, overlap, next);
+            store_int16_where(inside, out + at, sample);
+            store_lanes_where(inside, overlap + at, next);
         }
     }
     target.peak = peak;
@@ -213,28 +216,28 @@ void mixed_groups(const HybridChannel& channel, const GranulePlan& plan, Granule
 
 // The granule of one channel as the plan splits it, into 16-bit samples at the channel's
 // headroom, which first follows what the granule needs: up at once, and back down as the
-// history allows once the loud part has passed. The samples are written at the headroom the
-// channel had, and written again from the values when it changes. Each becomes the nearest
+// history allows once the loud part has passed. The samples are written at headroom 0, where a
+// channel almost always is (v times 1 is v, so they are those of the scale 1), and written
+// again from the values at any other. Each becomes the nearest
 // integer, ties to even, saturated to 16 bits: the granule is first brought within the 16-bit
 // range by the channel's synthesis headroom, so that only a granule beyond the largest headroom
 // is held at the limit, never wrapped to the opposite sign.
 template <typename V>
 void hybrid_granule(const GranulePlan& plan, const HybridChannel& channel, SynthesisRing& ring, int32_t ch) {
     alias_reduce<V>(channel.xr, plan.long_present);
-    const int32_t headroom = ring.headroom[ch];
     GranuleSlots slots;
-    GranuleTarget<V> target{slots, channel.out, channel.overlap, V(std::ldexp(1.0f, -headroom)), V(0.0f)};
+    GranuleTarget<V> target{slots, channel.out, channel.overlap, V(0.0f)};
     if (plan.long_only) {
         long_groups(channel, plan, target);
     } else {
         mixed_groups(channel, plan, target);
     }
     adjust_synthesis_headroom(ring, ch, headroom_for_peak(largest_lane(target.peak)));
-    if (ring.headroom[ch] == headroom) return;
+    if (ring.headroom[ch] == 0) return;
     const V scale = std::ldexp(1.0f, -ring.headroom[ch]);
     for (int32_t n = 0; n < kSlotsPerGranule; ++n) {
         for (int32_t sb0 = 0; sb0 < plan.written; sb0 += V::kCount) {
-            store_int16_where(V::below(sb0, plan.written), &channel.out[n][sb0], scaled_sample(V::load(&slots[n][sb0]), scale));
+            store_int16_where(V::below(sb0, plan.written), &channel.out[n][sb0], rounded_sample(V::load(&slots[n][sb0]) * scale));
         }
     }
 }
