@@ -2,7 +2,8 @@
 // of float (each operation rounded as float's, nothing fused), so that code written once for a
 // number type gives the same results on float and on FloatLanes. Four SSE lanes where SSE2 is
 // available (every x86 build), else one plain float; with SSE2 they convert to and from the
-// 32-bit lanes of int16_lanes.h.
+// 32-bit lanes of int16_lanes.h. float_lanes_avx2.h adds eight AVX2 lanes with the same
+// operations; what only the type tells apart (loads, lane masks) is a static member.
 #pragma once
 
 #include <cstdint>
@@ -122,15 +123,15 @@ inline float largest_lane(FloatLanes v) {
 
 // Whole numbers within 16 bits, stored as int16_t at p[0..3]; and those of the lanes of the mask
 // alone (p[0..3] must all be inside the buffer).
-inline __m128i int16_lanes(FloatLanes v) {
+inline __m128i packed_int16(FloatLanes v) {
     const __m128i whole = _mm_cvttps_epi32(v.v);
     return _mm_packs_epi32(whole, whole);
 }
-inline void store_int16(int16_t* p, FloatLanes v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), int16_lanes(v)); }
+inline void store_int16(int16_t* p, FloatLanes v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), packed_int16(v)); }
 inline void store_int16_where(LaneMask mask, int16_t* p, FloatLanes v) {
     const __m128i bits = _mm_packs_epi32(_mm_castps_si128(mask.bits), _mm_castps_si128(mask.bits));
     const __m128i old = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-    const __m128i values = _mm_or_si128(_mm_and_si128(bits, int16_lanes(v)), _mm_andnot_si128(bits, old));
+    const __m128i values = _mm_or_si128(_mm_and_si128(bits, packed_int16(v)), _mm_andnot_si128(bits, old));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(p), values);
 }
 

@@ -125,16 +125,16 @@ ZAU_AVX2_INLINE float largest_lane(FloatLanes8 v) {
 
 // Whole numbers within 16 bits, stored as int16_t at p[0..7]; and those of the lanes of the mask
 // alone (p[0..7] must all be inside the buffer).
-ZAU_AVX2_INLINE __m128i int16_lanes(FloatLanes8 v) {
+ZAU_AVX2_INLINE __m128i packed_int16(FloatLanes8 v) {
     const __m256i whole = _mm256_cvttps_epi32(v.v);
     return _mm_packs_epi32(_mm256_castsi256_si128(whole), _mm256_extracti128_si256(whole, 1));
 }
-ZAU_AVX2_INLINE void store_int16(int16_t* p, FloatLanes8 v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), int16_lanes(v)); }
+ZAU_AVX2_INLINE void store_int16(int16_t* p, FloatLanes8 v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), packed_int16(v)); }
 ZAU_AVX2_INLINE void store_int16_where(LaneMask8 mask, int16_t* p, FloatLanes8 v) {
     const __m256i bits = _mm256_castps_si256(mask.bits);
     const __m128i lanes = _mm_packs_epi32(_mm256_castsi256_si128(bits), _mm256_extracti128_si256(bits, 1));
     const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_blendv_epi8(old, int16_lanes(v), lanes));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_blendv_epi8(old, packed_int16(v), lanes));
 }
 
 #endif  // ZAU_FLOAT_LANES_AVX2

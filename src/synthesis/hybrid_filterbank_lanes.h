@@ -82,16 +82,15 @@ using WindowLanes = const float (*)[kImdctWindowCopies];
 // for a lane without input.
 template <typename V>
 void transform_mixed_group(float* xr, int32_t sb0, const GranulePlan& plan, V* y) {
-    using Mask = decltype(V::below(0, 0));
     V in[18];
     load_rows_of_18(xr + 18 * sb0, in);
     if (sb0 + V::kCount <= plan.long_present) {
         imdct36_lanes(in, y);
         return;
     }
-    const Mask is_long = V::below(sb0, plan.long_end);
-    const Mask long_input = V::below(sb0, plan.long_present);
-    const Mask short_input = V::below(sb0, plan.present);
+    const auto is_long = V::below(sb0, plan.long_end);
+    const auto long_input = V::below(sb0, plan.long_present);
+    const auto short_input = V::below(sb0, plan.present);
     for (int32_t i = 0; i < 36; ++i) y[i] = 0.0f;
     if (sb0 + V::kCount > plan.long_end && any_lane(short_input)) {
         V z[36];
