@@ -83,8 +83,8 @@ TEST_F(HybridVariants, EightLanesGiveTheValuesOfFour) {
     for (const float magnitude : magnitudes) {
         for (const BlockKind& kind : kinds) {
             // Counts that rise and fall, so that the previous granule's overlap extends some.
-            for (const int subbands : {32, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
-                                       25, 26, 27, 28, 29, 30, 31, 32, 9, 3, 24, 17, 31}) {
+            for (const int subbands : {32, 0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18,
+                                       19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 9,  3,  24, 17, 31}) {
                 SCOPED_TRACE(testing::Message() << "block type " << kind.block_type << (kind.mixed ? " mixed" : "")
                                                 << ", subbands " << subbands << ", magnitude " << magnitude);
                 run(kind, subbands, magnitude);
