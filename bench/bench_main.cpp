@@ -94,7 +94,6 @@ int compare_decoders(const std::vector<InputFile>& inputs, int reps, const std::
     const size_t count = decoders.size();
     std::printf("median of %d runs, ns per output sample (one 16-bit value); libmpg123 decoder %s\n", reps,
                 mpg123_decoder_name().c_str());
-    std::printf("configuration: %s\n", ZAU_BENCH_CONFIGURATION);
     print_machine_load();
     std::printf("%-28s %9s %9s %9s %9s %9s %9s %8s\n", "file", "values", "zauam6", "libmpg123", "libmad", "zau/mpg", "mad/mpg",
                 "rms(mpg)");
@@ -170,5 +169,6 @@ int main(int argc, char** argv) {
     }
     std::vector<InputFile> inputs;
     if (!load_inputs(options.dir, options.files, &inputs)) return 1;
+    std::printf("configuration: %s\n", ZAU_BENCH_CONFIGURATION);
     return options.threads > 0 ? compare_threads(inputs, options.threads, options.reps) : compare_decoders(inputs, options.reps, options.only);
 }
