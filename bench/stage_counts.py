@@ -49,12 +49,12 @@ HELPERS = [
 PRIMARY_KIND, HELPER_KIND, NEUTRAL_KIND = "primary", "helper", "neutral"
 
 
-def classify(path):
-    """(kind, stage) of a source file: primary files have their stage, helpers lend theirs
-    only where the function has none, neutral files (the bit reader, code outside the project)
-    take their caller's."""
-    bench_dir = os.path.join(REPO, "bench") + os.sep
-    src_dir = os.path.join(REPO, "src") + os.sep
+def classify(path, root):
+    """(kind, stage) of a source file of the tree at root: primary files have their stage,
+    helpers lend theirs only where the function has none, neutral files (the bit reader, code
+    outside the project) take their caller's."""
+    bench_dir = os.path.join(root, "bench") + os.sep
+    src_dir = os.path.join(root, "src") + os.sep
     if path.startswith(bench_dir) or path.startswith(src_dir + "source" + os.sep):
         return PRIMARY_KIND, HOST
     if not path.startswith(src_dir):
@@ -77,19 +77,20 @@ class Profile:
     """Self costs by (function, stage or None) and call costs between functions, from one
     callgrind output file written with --dump-instr=no."""
 
-    def __init__(self):
+    def __init__(self, root):
+        self.root = root
         self.total = 0
         self.self_cost = collections.defaultdict(lambda: collections.Counter())  # fn -> stage -> Ir
         self.calls = collections.defaultdict(lambda: collections.Counter())  # callee -> (caller, site stage) -> Ir
         self.home = {}  # fn -> the file of its own code
 
     def function_stage(self, fn):
-        kind, stage = classify(self.home[fn])
+        kind, stage = classify(self.home[fn], self.root)
         return stage if kind == PRIMARY_KIND else None
 
     def cost_stage(self, fn, path):
         """The stage a cost line of fn in file path goes to, or None: its callers decide."""
-        kind, stage = classify(path)
+        kind, stage = classify(path, self.root)
         if kind == PRIMARY_KIND:
             return stage
         own = self.function_stage(fn)
@@ -98,8 +99,8 @@ class Profile:
         return stage if kind == HELPER_KIND else None
 
 
-def read_profile(path):
-    profile = Profile()
+def read_profile(path, root):
+    profile = Profile(root)
     names = {"fl": {}, "fn": {}}
 
     def name(table, text):
@@ -186,6 +187,19 @@ def stage_costs(profile):
     return stages
 
 
+def source_root(build):
+    """The source tree the build was configured from (its sources are where callgrind finds
+    them), else this script's."""
+    try:
+        with open(os.path.join(build, "CMakeCache.txt")) as cache:
+            for line in cache:
+                if line.startswith("CMAKE_HOME_DIRECTORY:"):
+                    return line.split("=", 1)[1].strip()
+    except OSError:
+        pass
+    return REPO
+
+
 def bench_files(names):
     if names:
         return names
@@ -226,6 +240,7 @@ def main():
     parser.add_argument("files", nargs="*")
     options = parser.parse_args()
     bench = os.path.join(options.build, "bench", "zau_bench")
+    root = source_root(options.build)
     files = bench_files(options.files)
     out_dir = options.keep or tempfile.mkdtemp(prefix="zau-stages-")
     os.makedirs(out_dir, exist_ok=True)
@@ -245,7 +260,7 @@ def main():
     per_sample = {}
     for f in files:
         out, samples, _ = results[(f, "zauam6")]
-        profile = read_profile(out)
+        profile = read_profile(out, root)
         costs = stage_costs(profile)
         if abs(sum(costs.values()) - profile.total) > profile.total * 1e-6:
             print("note: %s: the stages hold %d of %d instructions" % (out, sum(costs.values()), profile.total))
@@ -253,7 +268,7 @@ def main():
         per_sample[f]["zauam6 total"] = profile.total / samples
         if options.mpg123:
             mpg_out, mpg_samples, _ = results[(f, "mpg123")]
-            per_sample[f]["libmpg123 total"] = read_profile(mpg_out).total / mpg_samples
+            per_sample[f]["libmpg123 total"] = read_profile(mpg_out, root).total / mpg_samples
             per_sample[f]["zau/mpg"] = per_sample[f]["zauam6 total"] / per_sample[f]["libmpg123 total"]
     lines = STAGES + ["zauam6 total"] + (["libmpg123 total", "zau/mpg"] if options.mpg123 else [])
     for line in lines:
