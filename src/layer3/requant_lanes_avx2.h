@@ -7,21 +7,14 @@
 #include <cstdint>
 
 #include "layer3/requant_lanes.h"
+#include "synthesis/float_lanes_avx2.h"
 #include "synthesis/int16_lanes_avx2.h"
 
-#define ZAU_REQUANT_AVX2 ZAU_INT16_LANES_AVX2
+#define ZAU_REQUANT_AVX2 ZAU_FLOAT_LANES_AVX2
 
 namespace zau {
 
 #if ZAU_REQUANT_AVX2
-
-// Eight floats with the arithmetic of float, lane by lane.
-struct FloatLanes8 {
-    __m256 v;
-};
-ZAU_AVX2_INLINE FloatLanes8 operator+(FloatLanes8 a, FloatLanes8 b) { return {_mm256_add_ps(a.v, b.v)}; }
-ZAU_AVX2_INLINE FloatLanes8 operator-(FloatLanes8 a, FloatLanes8 b) { return {_mm256_sub_ps(a.v, b.v)}; }
-ZAU_AVX2_INLINE FloatLanes8 operator*(FloatLanes8 a, FloatLanes8 b) { return {_mm256_mul_ps(a.v, b.v)}; }
 
 template <int N>
 struct GatheredLanes;
