@@ -11,15 +11,104 @@ namespace zau {
 
 namespace {
 
+// The most bits one big-value pair takes: in a table without linbits, the longest code word and
+// two folded signs; in one with linbits, the code word and per escaped value 13 linbits and a sign.
+constexpr int32_t kMostPlainPairBits = kLongestBigValueCode + 2;
+constexpr int32_t kMostPairBits = kLongestBigValueCode + 2 * (13 + 1);
+// The most bits one count1 quadruple takes: the longest code word and four signs.
+constexpr int32_t kMostQuadBits = 6 + 4;
+
+// Pairs of a table without linbits that one fill covers: three with the 64-bit cache, one with
+// the 32-bit one.
+constexpr int32_t kPlainPairsPerFill = BitCursor::kFillBits / kMostPlainPairBits;
+static_assert(kPlainPairsPerFill >= 1, "a fill covers a pair");
+
+// Fills before an escape's bits or a sign read after one, when a fill does not cover a whole
+// pair of a table with linbits (the 32-bit cache).
+template <Bounds kBounds>
+void fill_for_escape(BitCursor& cursor) {
+    if constexpr (BitCursor::kFillBits < kMostPairBits) cursor.fill<kBounds>();
+}
+
 // An escaped value: 15 plus linbits bits, then its sign.
+template <Bounds kBounds>
 int32_t read_escaped(BitCursor& cursor, int32_t linbits) {
-    cursor.fill();
+    fill_for_escape<kBounds>(cursor);
     const uint32_t bits = cursor.take(linbits + 1);
     const int32_t value = 15 + static_cast<int32_t>(bits >> 1);
     return bits & 1 ? -value : value;
 }
 
+int32_t entry_x(uint32_t entry) { return static_cast<int16_t>(entry) >> 10; }
+int32_t entry_y(uint32_t entry) { return static_cast<int16_t>(entry << 6) >> 10; }
+
+// The entry of the next pair's code word, its bits (code and folded signs) consumed; the
+// cursor holds enough of them. The built tables have an entry for every code (no
+// kHuffmanNoCode is left), so every entry is a pair.
+uint32_t next_pair(BitCursor& cursor, const uint16_t* first, int32_t w0) {
+    uint32_t entry = first[cursor.peek(w0)];
+    if ((entry & 15) == 0) {
+        cursor.consume(w0);
+        const uint16_t* sub = first + (1 << w0) + 2 * (entry >> 4);
+        entry = sub[2 + cursor.peek(sub[0])];
+    }
+    cursor.consume(static_cast<int32_t>(entry & 15));
+    return entry;
+}
+
+void store_pair(int16_t* dest, uint32_t entry) {
+    dest[0] = static_cast<int16_t>(entry_x(entry));
+    dest[1] = static_cast<int16_t>(entry_y(entry));
+}
+
+// Pairs of a table without linbits (table_select 1..15), where no value is escaped: one fill
+// per kPlainPairsPerFill pairs.
+template <Bounds kBounds>
+void decode_plain_pairs(BitCursor& cursor, const uint16_t* table, int16_t* dest, int32_t count) {
+    const int32_t w0 = table[0];
+    const uint16_t* first = table + 2;
+    constexpr int32_t kGroup = 2 * kPlainPairsPerFill;
+    int32_t i = 0;
+    for (; i + kGroup <= count; i += kGroup) {
+        cursor.fill<kBounds>();
+#pragma GCC unroll 4
+        for (int32_t k = 0; k < kGroup; k += 2) store_pair(dest + i + k, next_pair(cursor, first, w0));
+    }
+    for (; i + 1 < count; i += 2) {
+        cursor.fill<kBounds>();
+        store_pair(dest + i, next_pair(cursor, first, w0));
+    }
+}
+
+// Pairs of a table with linbits (table_select 16..31): one fill per pair, escapes read after
+// the code word.
+template <Bounds kBounds>
+void decode_escaped_pairs(BitCursor& cursor, const uint16_t* table, int32_t linbits, int16_t* dest, int32_t count) {
+    const int32_t w0 = table[0];
+    const uint16_t* first = table + 2;
+    for (int32_t i = 0; i + 1 < count; i += 2) {
+        cursor.fill<kBounds>();
+        const uint32_t entry = next_pair(cursor, first, w0);
+        int32_t x = entry_x(entry);
+        int32_t y = entry_y(entry);
+        if (x == kHuffmanEscape) {
+            x = read_escaped<kBounds>(cursor, linbits);
+            if (y == kHuffmanEscape) {
+                y = read_escaped<kBounds>(cursor, linbits);
+            } else if (y != 0) {
+                fill_for_escape<kBounds>(cursor);
+                if (cursor.take(1)) y = -y;
+            }
+        } else if (y == kHuffmanEscape) {
+            y = read_escaped<kBounds>(cursor, linbits);
+        }
+        dest[i] = static_cast<int16_t>(x);
+        dest[i + 1] = static_cast<int16_t>(y);
+    }
+}
+
 // Decodes count values (count is even: every region boundary is) as pairs with table_select.
+template <Bounds kBounds>
 void decode_big_values(BitCursor& cursor, int32_t table_select, int16_t* dest, int32_t count) {
     if (count <= 0) return;
     if (table_select == 0) {
@@ -27,38 +116,17 @@ void decode_big_values(BitCursor& cursor, int32_t table_select, int16_t* dest, i
         return;
     }
     const uint16_t* table = big_value_tables[table_select];
-    const int32_t w0 = table[0];
-    const uint16_t* first = table + 2;
     const int32_t linbits = huffman_linbits[table_select];
-    for (int32_t i = 0; i + 1 < count; i += 2) {
-        cursor.fill();
-        uint32_t entry = first[cursor.peek(w0)];
-        if ((entry & 15) == 0) {
-            cursor.consume(w0);
-            const uint16_t* sub = first + (1 << w0) + 2 * (entry >> 4);
-            entry = sub[2 + cursor.peek(sub[0])];
-        }
-        cursor.consume(static_cast<int32_t>(entry & 15));
-        if (entry == kHuffmanNoCode) continue;
-        int32_t x = static_cast<int16_t>(entry) >> 10;
-        int32_t y = static_cast<int16_t>(entry << 6) >> 10;
-        if (x == kHuffmanEscape) {
-            x = read_escaped(cursor, linbits);
-            if (y == kHuffmanEscape) {
-                y = read_escaped(cursor, linbits);
-            } else if (y != 0 && cursor.take(1)) {
-                y = -y;
-            }
-        } else if (y == kHuffmanEscape) {
-            y = read_escaped(cursor, linbits);
-        }
-        dest[i] = static_cast<int16_t>(x);
-        dest[i + 1] = static_cast<int16_t>(y);
+    if (linbits == 0) {
+        decode_plain_pairs<kBounds>(cursor, table, dest, count);
+    } else {
+        decode_escaped_pairs<kBounds>(cursor, table, linbits, dest, count);
     }
 }
 
 // Decodes quadruples from index start while remaining_bits of the granule/channel are left,
 // then puts the cursor exactly at its end; returns the end position for nonzero_count.
+template <Bounds kBounds>
 int32_t decode_count1(BitCursor& cursor, int32_t table_select, int16_t* values, int32_t start, int32_t remaining_bits) {
     const uint16_t* table = count1_tables[table_select & 1];
     const int32_t w0 = table[0];
@@ -66,7 +134,7 @@ int32_t decode_count1(BitCursor& cursor, int32_t table_select, int16_t* values, 
     int32_t i = start;
     int32_t r = remaining_bits;
     while (i < kGranuleLines && r > 0) {
-        cursor.fill();
+        cursor.fill<kBounds>();
         const uint32_t entry = first[cursor.peek(w0)];
         const int32_t length = static_cast<int32_t>(entry & 15);
         cursor.consume(length);
@@ -94,6 +162,24 @@ int32_t decode_count1(BitCursor& cursor, int32_t table_select, int16_t* values, 
     }
     while (i > 0 && values[i - 1] == 0) --i;
     return i;
+}
+
+// Where a granule/channel's regions lie and how they are coded.
+struct Regions {
+    const int32_t (&table_select)[3];
+    int32_t region1;
+    int32_t region2;
+    int32_t big_count;
+    int32_t count1table_select;
+    int32_t end;  // the bit position after the granule/channel
+};
+
+template <Bounds kBounds>
+int32_t decode_regions(BitCursor& cursor, const Regions& regions, int16_t* values) {
+    decode_big_values<kBounds>(cursor, regions.table_select[0], values, regions.region1);
+    decode_big_values<kBounds>(cursor, regions.table_select[1], values + regions.region1, regions.region2 - regions.region1);
+    decode_big_values<kBounds>(cursor, regions.table_select[2], values + regions.region2, regions.big_count - regions.region2);
+    return decode_count1<kBounds>(cursor, regions.count1table_select, values, regions.big_count, regions.end - cursor.position());
 }
 
 }  // namespace
@@ -126,20 +212,22 @@ int32_t huffman_decode(BitReader* reader, const FrameHeader& header, int32_t nch
     if (region1 > big_count) region1 = big_count;
     if (region2 > big_count) region2 = big_count;
 
-    // The reader's cursor, copied to a local so that it stays in registers through the loops.
-    BitCursor cursor = reader->cursor;
-    int16_t* values = channels.huff_values[ch];
-    decode_big_values(cursor, si.table_select[gr][ch][0], values, region1);
-    decode_big_values(cursor, si.table_select[gr][ch][1], values + region1, region2 - region1);
-    decode_big_values(cursor, si.table_select[gr][ch][2], values + region2, big_count - region2);
-
     // The granule/channel's bits end part2_3_length after those of the ones before it in the
     // main data (granule 0 channels 0..nch-1, then granule 1).
     int32_t end = 0;
     for (int32_t g = 0; g <= gr; ++g) {
         for (int32_t c = 0; c < nch && (g < gr || c <= ch); ++c) end += si.part2_3_length[g][c];
     }
-    const int32_t count = decode_count1(cursor, si.count1table_select[gr][ch], values, big_count, end - cursor.position());
+
+    // The reader's cursor, copied to a local so that it stays in registers through the loops;
+    // a granule/channel whose most bits end well before the buffer's end is read without the
+    // end checks.
+    BitCursor cursor = reader->cursor;
+    const Regions regions{si.table_select[gr][ch], region1, region2, big_count, si.count1table_select[gr][ch], end};
+    const int32_t most_bits = big_count / 2 * kMostPairBits + (kGranuleLines - big_count + 3) / 4 * kMostQuadBits;
+    const int32_t count = cursor.clear_of_end(most_bits)
+                              ? decode_regions<Bounds::kUnchecked>(cursor, regions, channels.huff_values[ch])
+                              : decode_regions<Bounds::kChecked>(cursor, regions, channels.huff_values[ch]);
     reader->cursor = cursor;
     channels.nonzero_count[ch] = count;
     return count;
