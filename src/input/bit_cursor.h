@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 namespace zau {
@@ -16,6 +17,8 @@ constexpr int32_t kBitReaderBits = kBitReaderWords * 32;
 // touches them; kUnchecked loads without the test, for a run of reads that clear_of_end has
 // found to stay inside the buffer.
 enum class Bounds { kChecked, kUnchecked };
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "words are loaded in pairs on a little-endian CPU");
 
 template <typename Cache>
 class BitCursorOf {
@@ -103,6 +106,18 @@ private:
         return kBounds == Bounds::kUnchecked || index < kBitReaderWords ? words_[index] : 0;
     }
 
+    // Words index and index + 1 as one 64-bit value, the first most significant: inside the
+    // buffer one load, its halves swapped (x86 is little-endian).
+    template <Bounds kBounds>
+    uint64_t word_pair(int32_t index) const {
+        if (kBounds == Bounds::kUnchecked || index + 1 < kBitReaderWords) {
+            uint64_t pair;
+            std::memcpy(&pair, words_ + index, sizeof pair);
+            return (pair << 32) | (pair >> 32);
+        }
+        return uint64_t{word<kBounds>(index)} << 32;
+    }
+
     // The kCacheBits bits from bit next_ on. The cache holds, after its count_ bits, zeros or
     // the bits that follow them, so that OR-ing this in after them changes nothing but the
     // missing bits.
@@ -111,7 +126,7 @@ private:
         const int32_t index = next_ >> 5;
         const int32_t shift = next_ & 31;
         if constexpr (kCacheBits == 64) {
-            const uint64_t head = (uint64_t{word<kBounds>(index)} << 32) | word<kBounds>(index + 1);
+            const uint64_t head = word_pair<kBounds>(index);
             return (head << shift) | (uint64_t{word<kBounds>(index + 2)} >> (32 - shift));
         } else {
             return (word<kBounds>(index) << shift) | ((word<kBounds>(index + 1) >> 1) >> (31 - shift));

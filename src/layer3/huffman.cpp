@@ -45,7 +45,7 @@ int32_t entry_y(uint32_t entry) { return static_cast<int16_t>(entry << 6) >> 10;
 // The entry of the next pair's code word, its bits (code and folded signs) consumed; the
 // cursor holds enough of them. The built tables have an entry for every code (no
 // kHuffmanNoCode is left), so every entry is a pair.
-uint32_t next_pair(BitCursor& cursor, const uint16_t* first, int32_t w0) {
+inline __attribute__((always_inline)) uint32_t next_pair(BitCursor& cursor, const uint16_t* first, int32_t w0) {
     uint32_t entry = first[cursor.peek(w0)];
     if ((entry & 15) == 0) {
         cursor.consume(w0);
@@ -108,6 +108,7 @@ void decode_escaped_pairs(BitCursor& cursor, const uint16_t* table, int32_t linb
 }
 
 // Decodes count values (count is even: every region boundary is) as pairs with table_select.
+// The cursor is copied to a local so that it stays in registers through the region.
 template <Bounds kBounds>
 void decode_big_values(BitCursor& cursor, int32_t table_select, int16_t* dest, int32_t count) {
     if (count <= 0) return;
@@ -117,11 +118,13 @@ void decode_big_values(BitCursor& cursor, int32_t table_select, int16_t* dest, i
     }
     const uint16_t* table = big_value_tables[table_select];
     const int32_t linbits = huffman_linbits[table_select];
+    BitCursor local = cursor;
     if (linbits == 0) {
-        decode_plain_pairs<kBounds>(cursor, table, dest, count);
+        decode_plain_pairs<kBounds>(local, table, dest, count);
     } else {
-        decode_escaped_pairs<kBounds>(cursor, table, linbits, dest, count);
+        decode_escaped_pairs<kBounds>(local, table, linbits, dest, count);
     }
+    cursor = local;
 }
 
 // Decodes quadruples from index start while remaining_bits of the granule/channel are left,
