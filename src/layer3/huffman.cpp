@@ -22,6 +22,8 @@ constexpr int32_t kMostQuadBits = 6 + 4;
 // the 32-bit one.
 constexpr int32_t kPlainPairsPerFill = BitCursor::kFillBits / kMostPlainPairBits;
 static_assert(kPlainPairsPerFill >= 1, "a fill covers a pair");
+// Count1 quadruples that one fill covers: six with the 64-bit cache, three with the 32-bit one.
+constexpr int32_t kQuadsPerFill = BitCursor::kFillBits / kMostQuadBits;
 
 // Fills before an escape's bits or a sign read after one, when a fill does not cover a whole
 // pair of a table with linbits (the 32-bit cache).
@@ -128,7 +130,9 @@ void decode_big_values(BitCursor& cursor, int32_t table_select, int16_t* dest, i
 }
 
 // Decodes quadruples from index start while remaining_bits of the granule/channel are left,
-// then puts the cursor exactly at its end; returns the end position for nonzero_count.
+// one fill per kQuadsPerFill of them, then puts the cursor exactly at its end; returns the end
+// position for nonzero_count. Like the big-value tables, the count1 tables have an entry for
+// every code.
 template <Bounds kBounds>
 int32_t decode_count1(BitCursor& cursor, int32_t table_select, int16_t* values, int32_t start, int32_t remaining_bits) {
     const uint16_t* table = count1_tables[table_select & 1];
@@ -138,19 +142,20 @@ int32_t decode_count1(BitCursor& cursor, int32_t table_select, int16_t* values, 
     int32_t r = remaining_bits;
     while (i < kGranuleLines && r > 0) {
         cursor.fill<kBounds>();
-        const uint32_t entry = first[cursor.peek(w0)];
-        const int32_t length = static_cast<int32_t>(entry & 15);
-        cursor.consume(length);
-        r -= length;
-        if (entry == kHuffmanNoCode) break;
-        const int16_t quad[4] = {static_cast<int16_t>(static_cast<int16_t>(entry) >> 10),
-                                 static_cast<int16_t>(static_cast<int16_t>(entry << 6) >> 14),
-                                 static_cast<int16_t>(static_cast<int16_t>(entry << 8) >> 14),
-                                 static_cast<int16_t>(static_cast<int16_t>(entry << 10) >> 14)};
-        // A region that starts two values below the end keeps only the quadruple's first two.
-        const int32_t fit = kGranuleLines - i < 4 ? kGranuleLines - i : 4;
-        for (int32_t k = 0; k < fit; ++k) values[i + k] = quad[k];
-        i += 4;
+        for (int32_t k = 0; k < kQuadsPerFill && i < kGranuleLines && r > 0; ++k) {
+            const uint32_t entry = first[cursor.peek(w0)];
+            const int32_t length = static_cast<int32_t>(entry & 15);
+            cursor.consume(length);
+            r -= length;
+            const int16_t quad[4] = {static_cast<int16_t>(static_cast<int16_t>(entry) >> 10),
+                                     static_cast<int16_t>(static_cast<int16_t>(entry << 6) >> 14),
+                                     static_cast<int16_t>(static_cast<int16_t>(entry << 8) >> 14),
+                                     static_cast<int16_t>(static_cast<int16_t>(entry << 10) >> 14)};
+            // A region that starts two values below the end keeps only the quadruple's first two.
+            const int32_t fit = kGranuleLines - i < 4 ? kGranuleLines - i : 4;
+            for (int32_t v = 0; v < fit; ++v) values[i + v] = quad[v];
+            i += 4;
+        }
     }
     if (r != 0) {
         cursor.seek(cursor.position() + r);
