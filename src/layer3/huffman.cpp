@@ -6,6 +6,7 @@
 #include "layer3/band_tables.h"
 #include "layer3/huffman_codes.h"
 #include "layer3/huffman_tables.h"
+#include "synthesis/synthesis_dispatch.h"
 
 namespace zau {
 
@@ -190,10 +191,46 @@ int32_t decode_regions(BitCursor& cursor, const Regions& regions, int16_t* value
     return decode_count1<kBounds>(cursor, regions.count1table_select, values, regions.big_count, regions.end - cursor.position());
 }
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define ZAU_HUFFMAN_BMI2 1
+// The unchecked granule/channel compiled for BMI2, whose shifts by a register count (shlx,
+// shrx) take the count from any register and leave the flags alone: a shorter chain from one
+// code word to the next.
+__attribute__((target("bmi2"), flatten)) int32_t decode_regions_bmi2(BitCursor& cursor, const Regions& regions, int16_t* values) {
+    return decode_regions<Bounds::kUnchecked>(cursor, regions, values);
+}
+#else
+#define ZAU_HUFFMAN_BMI2 0
+#endif
+
+int32_t decode_regions_unchecked(HuffmanVariant variant, BitCursor& cursor, const Regions& regions, int16_t* values) {
+#if ZAU_HUFFMAN_BMI2
+    if (variant == HuffmanVariant::kBmi2) return decode_regions_bmi2(cursor, regions, values);
+#endif
+    (void)variant;
+    return decode_regions<Bounds::kUnchecked>(cursor, regions, values);
+}
+
 }  // namespace
+
+bool huffman_variant_runs(HuffmanVariant variant) {
+    if (variant == HuffmanVariant::kBaseline) return true;
+#if ZAU_HUFFMAN_BMI2
+    static const bool runs = cpu_runs_avx2() && __builtin_cpu_supports("bmi2");
+    return runs;
+#else
+    return false;
+#endif
+}
 
 int32_t huffman_decode(BitReader* reader, const FrameHeader& header, int32_t nch, Layer3Channels& channels, int32_t gr,
                        int32_t ch) {
+    const HuffmanVariant variant = huffman_variant_runs(HuffmanVariant::kBmi2) ? HuffmanVariant::kBmi2 : HuffmanVariant::kBaseline;
+    return huffman_decode_variant(variant, reader, header, nch, channels, gr, ch);
+}
+
+int32_t huffman_decode_variant(HuffmanVariant variant, BitReader* reader, const FrameHeader& header, int32_t nch,
+                               Layer3Channels& channels, int32_t gr, int32_t ch) {
     const SideInfo& si = channels.side_info;
 
     // big_values above 288 would describe more than the granule's 576 values: the big-value
@@ -234,7 +271,7 @@ int32_t huffman_decode(BitReader* reader, const FrameHeader& header, int32_t nch
     const Regions regions{si.table_select[gr][ch], region1, region2, big_count, si.count1table_select[gr][ch], end};
     const int32_t most_bits = big_count / 2 * kMostPairBits + (kGranuleLines - big_count + 3) / 4 * kMostQuadBits;
     const int32_t count = cursor.clear_of_end(most_bits)
-                              ? decode_regions<Bounds::kUnchecked>(cursor, regions, channels.huff_values[ch])
+                              ? decode_regions_unchecked(variant, cursor, regions, channels.huff_values[ch])
                               : decode_regions<Bounds::kChecked>(cursor, regions, channels.huff_values[ch]);
     reader->cursor = cursor;
     channels.nonzero_count[ch] = count;
