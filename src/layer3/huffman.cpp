@@ -12,25 +12,26 @@ namespace zau {
 
 namespace {
 
-// The most bits one big-value pair takes: in a table without linbits, the longest code word and
-// two folded signs; in one with linbits, the code word and per escaped value 13 linbits and a sign.
-constexpr int32_t kMostPlainPairBits = kLongestBigValueCode + 2;
-constexpr int32_t kMostPairBits = kLongestBigValueCode + 2 * (13 + 1);
+// The most bits one big-value pair takes: its code word with the folded signs; with linbits,
+// the code word and per escaped value 13 linbits and a sign.
+constexpr int32_t kMostPairCodeBits = kLongestBigValueCode + 2;
+constexpr int32_t kMostEscapeBits = 13 + 1;
+constexpr int32_t kMostPairBits = kLongestBigValueCode + 2 * kMostEscapeBits;
 // The most bits one count1 quadruple takes: the longest code word and four signs.
 constexpr int32_t kMostQuadBits = 6 + 4;
 
-// Pairs of a table without linbits that one fill covers: three with the 64-bit cache, one with
-// the 32-bit one.
-constexpr int32_t kPlainPairsPerFill = BitCursor::kFillBits / kMostPlainPairBits;
-static_assert(kPlainPairsPerFill >= 1, "a fill covers a pair");
+// Pairs of a table without linbits that one fill covers: three with the 64-bit cache, one
+// with the 32-bit one. A table with linbits takes one fill per pair; where that does not
+// cover a whole pair (the 32-bit cache), each escaped value and a sign after one fill first.
+constexpr int32_t kPlainPairsPerFill = BitCursor::kFillBits / kMostPairCodeBits;
+static_assert(kPlainPairsPerFill >= 1, "a fill covers a pair's code word");
+constexpr bool kFillsPerEscape = BitCursor::kFillBits < kMostPairBits;
 // Count1 quadruples that one fill covers: six with the 64-bit cache, three with the 32-bit one.
 constexpr int32_t kQuadsPerFill = BitCursor::kFillBits / kMostQuadBits;
 
-// Fills before an escape's bits or a sign read after one, when a fill does not cover a whole
-// pair of a table with linbits (the 32-bit cache).
 template <Bounds kBounds>
 void fill_for_escape(BitCursor& cursor) {
-    if constexpr (BitCursor::kFillBits < kMostPairBits) cursor.fill<kBounds>();
+    if constexpr (kFillsPerEscape) cursor.fill<kBounds>();
 }
 
 // An escaped value: 15 plus linbits bits, then its sign.
@@ -59,41 +60,15 @@ inline __attribute__((always_inline)) uint32_t next_pair(BitCursor& cursor, cons
     return entry;
 }
 
-void store_pair(int16_t* dest, uint32_t entry) {
-    dest[0] = static_cast<int16_t>(entry_x(entry));
-    dest[1] = static_cast<int16_t>(entry_y(entry));
-}
-
-// Pairs of a table without linbits (table_select 1..15), where no value is escaped: one fill
-// per kPlainPairsPerFill pairs.
-template <Bounds kBounds>
-void decode_plain_pairs(BitCursor& cursor, const uint16_t* table, int16_t* dest, int32_t count) {
-    const int32_t w0 = table[0];
-    const uint16_t* first = table + 2;
-    constexpr int32_t kGroup = 2 * kPlainPairsPerFill;
-    int32_t i = 0;
-    for (; i + kGroup <= count; i += kGroup) {
-        cursor.fill<kBounds>();
-#pragma GCC unroll 4
-        for (int32_t k = 0; k < kGroup; k += 2) store_pair(dest + i + k, next_pair(cursor, first, w0));
-    }
-    for (; i + 1 < count; i += 2) {
-        cursor.fill<kBounds>();
-        store_pair(dest + i, next_pair(cursor, first, w0));
-    }
-}
-
-// Pairs of a table with linbits (table_select 16..31): one fill per pair, escapes read after
-// the code word.
-template <Bounds kBounds>
-void decode_escaped_pairs(BitCursor& cursor, const uint16_t* table, int32_t linbits, int16_t* dest, int32_t count) {
-    const int32_t w0 = table[0];
-    const uint16_t* first = table + 2;
-    for (int32_t i = 0; i + 1 < count; i += 2) {
-        cursor.fill<kBounds>();
-        const uint32_t entry = next_pair(cursor, first, w0);
-        int32_t x = entry_x(entry);
-        int32_t y = entry_y(entry);
+// The next pair into dest[0], dest[1]; with kEscapes (a table with linbits), escaped values
+// and a sign after an escaped x are read after the code word.
+template <Bounds kBounds, bool kEscapes>
+inline __attribute__((always_inline)) void decode_pair(BitCursor& cursor, const uint16_t* first, int32_t w0, int32_t linbits,
+                                                       int16_t* dest) {
+    const uint32_t entry = next_pair(cursor, first, w0);
+    int32_t x = entry_x(entry);
+    int32_t y = entry_y(entry);
+    if constexpr (kEscapes) {
         if (x == kHuffmanEscape) {
             x = read_escaped<kBounds>(cursor, linbits);
             if (y == kHuffmanEscape) {
@@ -105,8 +80,27 @@ void decode_escaped_pairs(BitCursor& cursor, const uint16_t* table, int32_t linb
         } else if (y == kHuffmanEscape) {
             y = read_escaped<kBounds>(cursor, linbits);
         }
-        dest[i] = static_cast<int16_t>(x);
-        dest[i + 1] = static_cast<int16_t>(y);
+    }
+    dest[0] = static_cast<int16_t>(x);
+    dest[1] = static_cast<int16_t>(y);
+}
+
+// count values as pairs. Tables without linbits (table_select 1..15) have a loop without
+// escape tests, those with linbits (16..31) one with them.
+template <Bounds kBounds, bool kEscapes>
+void decode_pairs(BitCursor& cursor, const uint16_t* table, int32_t linbits, int16_t* dest, int32_t count) {
+    const int32_t w0 = table[0];
+    const uint16_t* first = table + 2;
+    constexpr int32_t kGroup = kEscapes ? 2 : 2 * kPlainPairsPerFill;
+    int32_t i = 0;
+    for (; i + kGroup <= count; i += kGroup) {
+        cursor.fill<kBounds>();
+#pragma GCC unroll 4
+        for (int32_t k = 0; k < kGroup; k += 2) decode_pair<kBounds, kEscapes>(cursor, first, w0, linbits, dest + i + k);
+    }
+    for (; i + 1 < count; i += 2) {
+        cursor.fill<kBounds>();
+        decode_pair<kBounds, kEscapes>(cursor, first, w0, linbits, dest + i);
     }
 }
 
@@ -123,9 +117,9 @@ void decode_big_values(BitCursor& cursor, int32_t table_select, int16_t* dest, i
     const int32_t linbits = huffman_linbits[table_select];
     BitCursor local = cursor;
     if (linbits == 0) {
-        decode_plain_pairs<kBounds>(local, table, dest, count);
+        decode_pairs<kBounds, false>(local, table, linbits, dest, count);
     } else {
-        decode_escaped_pairs<kBounds>(local, table, linbits, dest, count);
+        decode_pairs<kBounds, true>(local, table, linbits, dest, count);
     }
     cursor = local;
 }
