@@ -2,6 +2,8 @@
 // quadruples, read through the bit reader's cursor.
 #include "layer3/huffman.h"
 
+#include <cstring>
+
 #include "decoder/frame_header.h"
 #include "layer3/band_tables.h"
 #include "layer3/huffman_codes.h"
@@ -124,6 +126,25 @@ void decode_big_values(BitCursor& cursor, int32_t table_select, int16_t* dest, i
     cursor = local;
 }
 
+// The values v, w, x, y of a count1 entry, indexed by its bits 4..11: the low two bits of each
+// signed field, which tell -1, 0 and 1 apart.
+struct Count1Quads {
+    int16_t values[256][4];
+};
+
+constexpr Count1Quads make_count1_quads() {
+    Count1Quads quads{};
+    for (int32_t index = 0; index < 256; ++index) {
+        for (int32_t k = 0; k < 4; ++k) {
+            const int32_t field = (index >> (6 - 2 * k)) & 3;
+            quads.values[index][k] = static_cast<int16_t>(field >= 2 ? field - 4 : field);
+        }
+    }
+    return quads;
+}
+
+constexpr Count1Quads kCount1Quads = make_count1_quads();
+
 // Decodes quadruples from index start while remaining_bits of the granule/channel are left,
 // one fill per kQuadsPerFill of them, then puts the cursor exactly at its end; returns the end
 // position for nonzero_count. Like the big-value tables, the count1 tables have an entry for
@@ -137,18 +158,18 @@ int32_t decode_count1(BitCursor& cursor, int32_t table_select, int16_t* values, 
     int32_t r = remaining_bits;
     while (i < kGranuleLines && r > 0) {
         cursor.fill<kBounds>();
-        for (int32_t k = 0; k < kQuadsPerFill && i < kGranuleLines && r > 0; ++k) {
+        for (int32_t n = 0; n < kQuadsPerFill && i < kGranuleLines && r > 0; ++n) {
             const uint32_t entry = first[cursor.peek(w0)];
             const int32_t length = static_cast<int32_t>(entry & 15);
             cursor.consume(length);
             r -= length;
-            const int16_t quad[4] = {static_cast<int16_t>(static_cast<int16_t>(entry) >> 10),
-                                     static_cast<int16_t>(static_cast<int16_t>(entry << 6) >> 14),
-                                     static_cast<int16_t>(static_cast<int16_t>(entry << 8) >> 14),
-                                     static_cast<int16_t>(static_cast<int16_t>(entry << 10) >> 14)};
             // A region that starts two values below the end keeps only the quadruple's first two.
-            const int32_t fit = kGranuleLines - i < 4 ? kGranuleLines - i : 4;
-            for (int32_t v = 0; v < fit; ++v) values[i + v] = quad[v];
+            const int16_t* quad = kCount1Quads.values[(entry >> 4) & 255];
+            if (kGranuleLines - i >= 4) {
+                std::memcpy(values + i, quad, 4 * sizeof(int16_t));
+            } else {
+                for (int32_t k = 0; k < kGranuleLines - i; ++k) values[i + k] = quad[k];
+            }
             i += 4;
         }
     }
