@@ -23,8 +23,9 @@ constexpr int32_t kMostPairBits = kLongestBigValueCode + 2 * kMostEscapeBits;
 constexpr int32_t kMostQuadBits = 6 + 4;
 
 // Pairs of a table without linbits that one fill covers: three with the 64-bit cache, one
-// with the 32-bit one. A table with linbits takes one fill per pair; where that does not
-// cover a whole pair (the 32-bit cache), each escaped value and a sign after one fill first.
+// with the 32-bit one. A table with linbits takes one fill per pair; where a fill does not
+// cover a whole pair with its escapes (the 32-bit cache), another comes before each escaped
+// value and before a sign that follows one.
 constexpr int32_t kPlainPairsPerFill = BitCursor::kFillBits / kMostPairCodeBits;
 static_assert(kPlainPairsPerFill >= 1, "a fill covers a pair's code word");
 constexpr bool kFillsPerEscape = BitCursor::kFillBits < kMostPairBits;
