@@ -1,0 +1,179 @@
+#include "decoder/subband_dequantise.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "synthesis/int16_lanes_avx2.h"
+#include "synthesis/synthesis_dispatch.h"
+
+namespace zau {
+
+namespace {
+
+// One slot's lanes, with the constants of one part.
+struct SlotLanes {
+    const int32_t* codes;
+    const double* step;
+    const double* offset;
+    const double* factor;
+    float* out;
+};
+
+template <bool kRounded>
+inline void dequantise_lane(const SlotLanes& slot, int32_t code_shift, int32_t i) {
+    const double value = slot.codes[i - code_shift] * slot.step[i] + slot.offset[i];
+    const double scaled = kRounded ? static_cast<double>(static_cast<float>(value)) : value;
+    slot.out[i] = static_cast<float>(scaled * slot.factor[i]);
+}
+
+// One slot's lanes with the constants of `part`.
+inline SlotLanes slot_lanes(const DequantisePlan& plan, int32_t part, const int32_t* codes, int32_t slot, float* out) {
+    return {codes + kDequantiseLanes * slot, plan.step, plan.offset, plan.factor[part], out + kDequantiseLanes * slot};
+}
+
+// A run function: one run of lanes in every slot.
+using RunSlots = void (*)(const DequantisePlan& plan, int32_t part, const int32_t* codes, int32_t slots, float* out,
+                          const DequantiseRun& run);
+
+template <RunSlots kExact, RunSlots kRounded>
+void dequantise_runs(const DequantisePlan& plan, int32_t part, const int32_t* codes, int32_t slots, float* out) {
+    for (int32_t r = 0; r < plan.run_count; ++r) {
+        const DequantiseRun& run = plan.runs[r];
+        (run.rounded ? kRounded : kExact)(plan, part, codes, slots, out, run);
+    }
+}
+
+template <bool kRounded>
+void dequantise_run_plain(const DequantisePlan& plan, int32_t part, const int32_t* codes, int32_t slots, float* out,
+                          const DequantiseRun& run) {
+    for (int32_t s = 0; s < slots; ++s) {
+        const SlotLanes slot = slot_lanes(plan, part, codes, s, out);
+        for (int32_t i = run.first; i < run.end; ++i) dequantise_lane<kRounded>(slot, run.code_shift, i);
+    }
+}
+
+constexpr DequantiseSlots kPlain = dequantise_runs<dequantise_run_plain<false>, dequantise_run_plain<true>>;
+
+#if ZAU_INT16_LANES
+
+// Lanes from i up to the run's end, two per step; an odd last lane goes the plain way.
+template <bool kRounded>
+ZAU_LANES_INLINE void dequantise_pairs(const SlotLanes& slot, int32_t code_shift, int32_t i, int32_t end) {
+    const int32_t* codes = slot.codes - code_shift;
+    const double* step = slot.step;
+    const double* offset = slot.offset;
+    const double* factor = slot.factor;
+    float* out = slot.out;
+    for (; i + 2 <= end; i += 2) {
+        const __m128d code = _mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(codes + i)));
+        __m128d value = _mm_add_pd(_mm_mul_pd(code, _mm_loadu_pd(step + i)), _mm_loadu_pd(offset + i));
+        if (kRounded) value = _mm_cvtps_pd(_mm_cvtpd_ps(value));
+        _mm_storel_pi(reinterpret_cast<__m64*>(out + i), _mm_cvtpd_ps(_mm_mul_pd(value, _mm_loadu_pd(factor + i))));
+    }
+    if (i < end) dequantise_lane<kRounded>(slot, code_shift, i);
+}
+
+template <bool kRounded>
+void dequantise_run_sse2(const DequantisePlan& plan, int32_t part, const int32_t* codes, int32_t slots, float* out,
+                         const DequantiseRun& run) {
+    for (int32_t s = 0; s < slots; ++s) dequantise_pairs<kRounded>(slot_lanes(plan, part, codes, s, out), run.code_shift, run.first, run.end);
+}
+
+constexpr DequantiseSlots kSse2 = dequantise_runs<dequantise_run_sse2<false>, dequantise_run_sse2<true>>;
+
+#endif
+
+#if ZAU_INT16_LANES_AVX2
+
+ZAU_AVX2_BEGIN
+
+// Four lanes per step, then the rest as SSE2 does.
+template <bool kRounded>
+void dequantise_run_avx2(const DequantisePlan& plan, int32_t part, const int32_t* codes, int32_t slots, float* out,
+                         const DequantiseRun& run) {
+    for (int32_t s = 0; s < slots; ++s) {
+        const SlotLanes slot = slot_lanes(plan, part, codes, s, out);
+        const int32_t* slot_codes = slot.codes - run.code_shift;
+        const double* step = slot.step;
+        const double* offset = slot.offset;
+        const double* factor = slot.factor;
+        float* slot_out = slot.out;
+        const int32_t end = run.end;
+        int32_t i = run.first;
+#pragma GCC unroll 2
+        for (; i + 4 <= end; i += 4) {
+            const __m256d code = _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(slot_codes + i)));
+            __m256d value = _mm256_add_pd(_mm256_mul_pd(code, _mm256_loadu_pd(step + i)), _mm256_loadu_pd(offset + i));
+            if (kRounded) value = _mm256_cvtps_pd(_mm256_cvtpd_ps(value));
+            _mm_storeu_ps(slot_out + i, _mm256_cvtpd_ps(_mm256_mul_pd(value, _mm256_loadu_pd(factor + i))));
+        }
+        if (i < end) dequantise_pairs<kRounded>(slot, run.code_shift, i, end);
+    }
+}
+
+ZAU_AVX2_END
+
+constexpr DequantiseSlots kAvx2 = dequantise_runs<dequantise_run_avx2<false>, dequantise_run_avx2<true>>;
+
+#endif
+
+}  // namespace
+
+void clear_dequantise_plan(DequantisePlan& plan) {
+    std::memset(plan.step, 0, sizeof plan.step);
+    std::memset(plan.offset, 0, sizeof plan.offset);
+    std::memset(plan.factor, 0, sizeof plan.factor);
+}
+
+void set_dequantise_runs(DequantisePlan& plan, const int32_t (&allocation)[2][32], int32_t nch, int32_t subbands, int32_t bound,
+                         bool round_joint_values) {
+    constexpr int32_t kChannelLanes = kDequantiseLanes / 2;
+    int32_t lanes[2] = {0, 0};
+    for (int32_t ch = 0; ch < nch; ++ch) {
+        int32_t last = subbands < kChannelLanes ? subbands : kChannelLanes;
+        while (last > 0 && allocation[ch][last - 1] == 0) --last;
+        lanes[ch] = (last + 3) & ~3;
+    }
+    plan.run_count = 0;
+    const auto add_run = [&plan](int32_t first, int32_t end, int32_t code_shift, bool rounded) {
+        if (first < end) plan.runs[plan.run_count++] = {first, end, code_shift, rounded};
+    };
+    const int32_t joint0 = nch == 2 && bound < lanes[0] ? bound : lanes[0];
+    add_run(0, joint0, 0, false);
+    add_run(joint0, lanes[0], 0, round_joint_values);
+    if (nch != 2) return;
+    const int32_t joint1 = bound < lanes[1] ? bound : lanes[1];
+    add_run(kChannelLanes, kChannelLanes + joint1, 0, false);
+    add_run(kChannelLanes + joint1, kChannelLanes + lanes[1], kChannelLanes, false);
+}
+
+DequantiseSlots dequantise_variant(DequantiseVariant variant) {
+    switch (variant) {
+        case DequantiseVariant::plain: return kPlain;
+        case DequantiseVariant::sse2:
+#if ZAU_INT16_LANES
+            return kSse2;
+#else
+            return nullptr;
+#endif
+        case DequantiseVariant::avx2:
+#if ZAU_INT16_LANES_AVX2
+            return cpu_runs_avx2() ? kAvx2 : nullptr;
+#else
+            return nullptr;
+#endif
+    }
+    return nullptr;
+}
+
+DequantiseSlots fastest_dequantise() {
+    static const DequantiseSlots chosen = [] {
+        for (const DequantiseVariant variant : {DequantiseVariant::avx2, DequantiseVariant::sse2}) {
+            if (const DequantiseSlots dequantise = dequantise_variant(variant)) return dequantise;
+        }
+        return dequantise_variant(DequantiseVariant::plain);
+    }();
+    return chosen;
+}
+
+}  // namespace zau
