@@ -138,11 +138,13 @@ void set_dequantise_runs(DequantisePlan& plan, const int32_t (&allocation)[2][32
     const auto add_run = [&plan](int32_t first, int32_t end, int32_t code_shift, bool rounded) {
         if (first < end) plan.runs[plan.run_count++] = {first, end, code_shift, rounded};
     };
-    const int32_t joint0 = nch == 2 && bound < lanes[0] ? bound : lanes[0];
+    // Joint stereo subbands from the bound up to the last allocated one.
+    const int32_t joint_from = nch == 2 && bound < subbands ? bound : kChannelLanes;
+    const int32_t joint0 = joint_from < lanes[0] ? joint_from : lanes[0];
     add_run(0, joint0, 0, false);
     add_run(joint0, lanes[0], 0, round_joint_values);
     if (nch != 2) return;
-    const int32_t joint1 = bound < lanes[1] ? bound : lanes[1];
+    const int32_t joint1 = joint_from < lanes[1] ? joint_from : lanes[1];
     add_run(kChannelLanes, kChannelLanes + joint1, 0, false);
     add_run(kChannelLanes + joint1, kChannelLanes + lanes[1], kChannelLanes, false);
 }
