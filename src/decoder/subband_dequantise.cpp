@@ -56,19 +56,26 @@ constexpr DequantiseSlots kPlain = dequantise_runs<dequantise_run_plain<false>, 
 
 #if ZAU_INT16_LANES
 
-// Lanes from i up to the run's end, two per step; an odd last lane goes the plain way.
+// Lanes from i up to end: an odd first lane goes the plain way, so that the constants are then
+// loaded aligned, two lanes per step, four per loop; an odd last lane goes the plain way too.
 template <bool kRounded>
 ZAU_LANES_INLINE void dequantise_pairs(const SlotLanes& slot, int32_t code_shift, int32_t i, int32_t end) {
+    if (i < end && (i & 1) != 0) dequantise_lane<kRounded>(slot, code_shift, i++);
     const int32_t* codes = slot.codes - code_shift;
     const double* step = slot.step;
     const double* offset = slot.offset;
     const double* factor = slot.factor;
     float* out = slot.out;
-    for (; i + 2 <= end; i += 2) {
-        const __m128d code = _mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(codes + i)));
-        __m128d value = _mm_add_pd(_mm_mul_pd(code, _mm_loadu_pd(step + i)), _mm_loadu_pd(offset + i));
+    const auto pair = [&](int32_t j) {
+        const __m128d code = _mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(codes + j)));
+        __m128d value = _mm_add_pd(_mm_mul_pd(code, _mm_load_pd(step + j)), _mm_load_pd(offset + j));
         if (kRounded) value = _mm_cvtps_pd(_mm_cvtpd_ps(value));
-        _mm_storel_pi(reinterpret_cast<__m64*>(out + i), _mm_cvtpd_ps(_mm_mul_pd(value, _mm_loadu_pd(factor + i))));
+        return _mm_cvtpd_ps(_mm_mul_pd(value, _mm_load_pd(factor + j)));
+    };
+    for (; i + 4 <= end; i += 4) _mm_storeu_ps(out + i, _mm_movelh_ps(pair(i), pair(i + 2)));
+    if (i + 2 <= end) {
+        _mm_storel_pi(reinterpret_cast<__m64*>(out + i), pair(i));
+        i += 2;
     }
     if (i < end) dequantise_lane<kRounded>(slot, code_shift, i);
 }
