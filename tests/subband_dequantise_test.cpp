@@ -1,8 +1,9 @@
 // The lane dequantisation of Layers I and II: every SIMD variant this machine runs against the
-// plain one, bit for bit, on every run shape (each start and end within a channel, odd and even
-// lane counts, channel 1 taking channel 0's codes, values rounded first or not), with codes and
-// constants from the real tables' range and beyond it, under every rounding mode; and the runs
-// a frame's allocation gives.
+// plain one, bit for bit, samples and their 16-bit values, on every run shape (each start and
+// end within a channel, odd and even lane counts, channel 1 taking channel 0's codes, values
+// rounded first or not), with codes and constants from the real tables' range and beyond it
+// (samples past the 16-bit range), under every rounding mode; and the runs a frame's
+// allocation gives.
 #include <gtest/gtest.h>
 
 #include <cfenv>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "decoder/subband_dequantise.h"
+#include "decoder/subband_output.h"
 
 namespace {
 
@@ -83,13 +85,22 @@ TEST_P(Dequantise, EveryVariantMatchesThePlainOneOnEveryRun) {
                     const int32_t slots = end % 2 == 0 ? kSlots : 1;
                     float expected[kSlots * zau::kDequantiseLanes];
                     float actual[kSlots * zau::kDequantiseLanes];
+                    int16_t expected_values[kSlots * zau::kDequantiseLanes];
+                    int16_t actual_values[kSlots * zau::kDequantiseLanes];
                     std::memset(expected, 0x7f, sizeof expected);
                     std::memset(actual, 0x7f, sizeof actual);
-                    plain(plan, part, codes, slots, expected);
-                    dequantise(plan, part, codes, slots, actual);
+                    std::memset(expected_values, 0x55, sizeof expected_values);
+                    std::memset(actual_values, 0x55, sizeof actual_values);
+                    plain(plan, part, codes, slots, expected, expected_values);
+                    dequantise(plan, part, codes, slots, actual, actual_values);
                     ASSERT_EQ(std::memcmp(expected, actual, sizeof expected), 0)
                         << "variant " << static_cast<int>(variant) << " lanes " << base + first << ".." << base + end << " form "
                         << form << " slots " << slots;
+                    // In other rounding modes the caller rounds the samples again.
+                    if (zau::lanes_round_by_the_rule()) {
+                        ASSERT_EQ(std::memcmp(expected_values, actual_values, sizeof expected_values), 0)
+                            << "variant " << static_cast<int>(variant) << " lanes " << base + first << ".." << base + end;
+                    }
                 }
             }
         }
@@ -117,7 +128,8 @@ TEST(Dequantise, PlainComputesTheFormulaInDoublePrecision) {
     plan.runs[1] = {2, 4, 0, true};
     const int32_t codes[zau::kDequantiseLanes] = {7, -2, 4, 0};
     float out[zau::kDequantiseLanes] = {};
-    zau::dequantise_variant(zau::DequantiseVariant::plain)(plan, 1, codes, 1, out);
+    int16_t values[zau::kDequantiseLanes] = {};
+    zau::dequantise_variant(zau::DequantiseVariant::plain)(plan, 1, codes, 1, out, values);
     EXPECT_EQ(out[0], static_cast<float>((7 * 0.125 - 0.99975585937) * static_cast<double>(34952.535f)));
     EXPECT_EQ(out[1], static_cast<float>(-2.0 * static_cast<double>(10922.667f)));
     const double value = 4 * (1.0 / 7.0) + 0.3;
@@ -125,6 +137,7 @@ TEST(Dequantise, PlainComputesTheFormulaInDoublePrecision) {
     EXPECT_NE(out[2], static_cast<float>(value * static_cast<double>(34952.535f)));
     EXPECT_EQ(out[3], 0.0f);
     EXPECT_FALSE(std::signbit(out[3]));
+    for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(values[i], zau::round_subband_value(out[i])) << i;
 }
 
 struct RunsCase {

@@ -139,7 +139,8 @@ void plan_frame(const LayerIData& data, int32_t nch, int32_t bound, BlockPlan& p
 
 template <Bounds kBounds>
 void read_block_from(BitCursor& cursor, const BlockPlan& plan, int32_t (&codes)[kDequantiseLanes]) {
-    for (int32_t i = 0; i < plan.count; ++i) codes[plan.reads[i].lane] = static_cast<int32_t>(cursor.read<kBounds>(plan.reads[i].bits));
+    for (int32_t i = 0; i < plan.count; ++i)
+        codes[plan.reads[i].lane] = static_cast<int32_t>(cursor.read<kBounds>(plan.reads[i].bits));
 }
 
 // A block that ends well before the buffer's end is read without the end check.
@@ -152,13 +153,6 @@ void read_block(BitCursor& cursor, const BlockPlan& plan, int32_t (&codes)[kDequ
 }
 
 using BlockSamples = float[1][2][kSubbands];
-
-// Rounds the block to 16 bits and synthesises it; a `loud` channel (one whose samples may
-// overload the synthesis) takes the headroom path.
-void output_block(const BlockSamples& samples, const bool (&loud)[2], const SynthesisOutput& output, int16_t (&values)[1][2][kSubbands]) {
-    for (int32_t ch = 0; ch < output.nch; ++ch) round_subband_slot(samples[0][ch], kSubbands, values[0][ch]);
-    output_subband_slots(output, samples, values, 1, kSubbands, loud);
-}
 
 }  // namespace
 
@@ -173,15 +167,20 @@ int32_t decode_layer1(BitReader* reader, const FrameHeader& header, LayerIData& 
     BlockPlan plan;
     plan_frame(data, nch, bound, plan);
     const DequantiseSlots dequantise = fastest_dequantise();
+    const bool rounded_by_the_rule = lanes_round_by_the_rule();
     // Lanes without allocation keep their zero codes, and subbands above the last allocated
-    // one of their channel are never written: they stay 0.0 for all twelve blocks.
+    // one of their channel are never written: they stay 0.0 (and 0) for all twelve blocks.
     alignas(16) int32_t codes[kDequantiseLanes] = {};
     alignas(16) BlockSamples samples = {};
-    int16_t values[1][2][kSubbands];
+    alignas(16) int16_t values[1][2][kSubbands] = {};
     for (int32_t block = 0; block < kBlocks; ++block) {
         read_block(cursor, plan, codes);
-        dequantise(plan.dequantise, 0, codes, 1, samples[0][0]);
-        output_block(samples, loud, output, values);
+        dequantise(plan.dequantise, 0, codes, 1, samples[0][0], values[0][0]);
+        if (!rounded_by_the_rule) {
+            for (int32_t ch = 0; ch < nch; ++ch) round_subband_slot(samples[0][ch], kSubbands, values[0][ch]);
+        }
+        // A `loud` channel (one whose samples may overload the synthesis) takes the headroom path.
+        output_subband_slots(output, samples, values, 1, kSubbands, loud);
     }
     reader->cursor = cursor;
     // The last block stays in the stream record, its 16-bit values over the start of the

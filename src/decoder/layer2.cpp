@@ -254,17 +254,15 @@ void read_granule(BitCursor& cursor, const FramePlan& plan, GranuleCodes& codes)
 
 using GranuleSamples = float[kParts][2][kSubbands];
 
-// Rounds the granule to 16-bit values (those from sblimit up are 0.0, as never written) and
-// synthesises them. Stereo rounds the whole granule at once.
-void output_granule(const SynthesisOutput& output, const GranuleSamples& samples, int32_t sblimit, const bool (&loud)[2],
-                    int16_t (&values)[kParts][2][kSubbands]) {
-    if (output.nch == 2) {
+// Rounds the granule to 16-bit values by the rule, where the dequantisation's own rounding does
+// not follow it; stereo rounds the whole granule at once.
+void round_granule(const GranuleSamples& samples, int32_t nch, int16_t (&values)[kParts][2][kSubbands]) {
+    if (nch == 2) {
         round_subband_values(reinterpret_cast<const float*>(&samples), kParts * 2 * kSubbands,
                              reinterpret_cast<int16_t*>(&values));
     } else {
         for (int32_t k = 0; k < kParts; ++k) round_subband_values(samples[k][0], kSubbands, values[k][0]);
     }
-    output_subband_slots(output, samples, values, kParts, sblimit, loud);
 }
 
 // Leaves the last granule in the stream record: its samples below sblimit, then from the start
@@ -313,17 +311,19 @@ int32_t decode_layer2(BitReader* reader, FrameHeader& header, LayerIIData& data,
     FramePlan plan;
     plan_frame(layout, data, nch, bound, plan);
     const DequantiseSlots dequantise = fastest_dequantise();
+    const bool rounded_by_the_rule = lanes_round_by_the_rule();
     // Lanes without allocation keep their zero codes, and subbands above the last allocated
-    // one of their channel are never written: they stay 0.0 for all twelve granules.
+    // one of their channel are never written: they stay 0.0 (and 0) for all twelve granules.
     alignas(16) GranuleCodes codes = {};
     alignas(16) GranuleSamples samples = {};
-    int16_t values[kParts][2][kSubbands];
+    alignas(16) int16_t values[kParts][2][kSubbands] = {};
     for (int32_t granule = 0; granule < kGranules; ++granule) {
         const int32_t part = granule / 4;
         read_granule(cursor, plan, codes);
-        dequantise(plan.dequantise, part, codes[0], kParts, samples[0][0]);
+        dequantise(plan.dequantise, part, codes[0], kParts, samples[0][0], values[0][0]);
+        if (!rounded_by_the_rule) round_granule(samples, nch, values);
         const bool loud[2] = {plan.loud[part][0], plan.loud[part][1]};
-        output_granule(output, samples, sblimit, loud, values);
+        output_subband_slots(output, samples, values, kParts, sblimit, loud);
     }
     reader->cursor = cursor;
     keep_last_granule(data, samples, nch, sblimit, values);

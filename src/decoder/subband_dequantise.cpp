@@ -3,6 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "decoder/subband_output.h"
 #include "synthesis/int16_lanes_avx2.h"
 #include "synthesis/synthesis_dispatch.h"
 
@@ -17,6 +18,7 @@ struct SlotLanes {
     const double* offset;
     const double* factor;
     float* out;
+    int16_t* values;
 };
 
 template <bool kRounded>
@@ -24,30 +26,33 @@ inline void dequantise_lane(const SlotLanes& slot, int32_t code_shift, int32_t i
     const double value = slot.codes[i - code_shift] * slot.step[i] + slot.offset[i];
     const double scaled = kRounded ? static_cast<double>(static_cast<float>(value)) : value;
     slot.out[i] = static_cast<float>(scaled * slot.factor[i]);
+    slot.values[i] = round_subband_value(slot.out[i]);
 }
 
 // One slot's lanes with the constants of `part`.
-inline SlotLanes slot_lanes(const DequantisePlan& plan, int32_t part, const int32_t* codes, int32_t slot, float* out) {
-    return {codes + kDequantiseLanes * slot, plan.step, plan.offset, plan.factor[part], out + kDequantiseLanes * slot};
+inline SlotLanes slot_lanes(const DequantisePlan& plan, int32_t part, const int32_t* codes, int32_t slot, float* out,
+                            int16_t* values) {
+    const int32_t first = kDequantiseLanes * slot;
+    return {codes + first, plan.step, plan.offset, plan.factor[part], out + first, values + first};
 }
 
 // A run function: one run of lanes in every slot.
 using RunSlots = void (*)(const DequantisePlan& plan, int32_t part, const int32_t* codes, int32_t slots, float* out,
-                          const DequantiseRun& run);
+                          int16_t* values, const DequantiseRun& run);
 
 template <RunSlots kExact, RunSlots kRounded>
-void dequantise_runs(const DequantisePlan& plan, int32_t part, const int32_t* codes, int32_t slots, float* out) {
+void dequantise_runs(const DequantisePlan& plan, int32_t part, const int32_t* codes, int32_t slots, float* out, int16_t* values) {
     for (int32_t r = 0; r < plan.run_count; ++r) {
         const DequantiseRun& run = plan.runs[r];
-        (run.rounded ? kRounded : kExact)(plan, part, codes, slots, out, run);
+        (run.rounded ? kRounded : kExact)(plan, part, codes, slots, out, values, run);
     }
 }
 
 template <bool kRounded>
 void dequantise_run_plain(const DequantisePlan& plan, int32_t part, const int32_t* codes, int32_t slots, float* out,
-                          const DequantiseRun& run) {
+                          int16_t* values, const DequantiseRun& run) {
     for (int32_t s = 0; s < slots; ++s) {
-        const SlotLanes slot = slot_lanes(plan, part, codes, s, out);
+        const SlotLanes slot = slot_lanes(plan, part, codes, s, out, values);
         for (int32_t i = run.first; i < run.end; ++i) dequantise_lane<kRounded>(slot, run.code_shift, i);
     }
 }
@@ -56,34 +61,41 @@ constexpr DequantiseSlots kPlain = dequantise_runs<dequantise_run_plain<false>, 
 
 #if ZAU_INT16_LANES
 
+// The 16-bit values of four samples at p[0..3].
+ZAU_LANES_INLINE void store_four(int16_t* p, FloatLanes samples) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), round_eight_to_nearest(samples, samples).v);
+}
+
 // Lanes from i up to end: an odd first lane goes the plain way, so that the constants are then
-// loaded aligned, two lanes per step, four per loop; an odd last lane goes the plain way too.
+// loaded aligned, four lanes per step; the last one to three go the plain way too.
 template <bool kRounded>
-ZAU_LANES_INLINE void dequantise_pairs(const SlotLanes& slot, int32_t code_shift, int32_t i, int32_t end) {
+ZAU_LANES_INLINE void dequantise_lanes_sse2(const SlotLanes& slot, int32_t code_shift, int32_t i, int32_t end) {
     if (i < end && (i & 1) != 0) dequantise_lane<kRounded>(slot, code_shift, i++);
     const int32_t* codes = slot.codes - code_shift;
     const double* step = slot.step;
     const double* offset = slot.offset;
     const double* factor = slot.factor;
     float* out = slot.out;
+    int16_t* values = slot.values;
     const auto pair = [&](int32_t j) {
         const __m128d code = _mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(codes + j)));
         __m128d value = _mm_add_pd(_mm_mul_pd(code, _mm_load_pd(step + j)), _mm_load_pd(offset + j));
         if (kRounded) value = _mm_cvtps_pd(_mm_cvtpd_ps(value));
         return _mm_cvtpd_ps(_mm_mul_pd(value, _mm_load_pd(factor + j)));
     };
-    for (; i + 4 <= end; i += 4) _mm_storeu_ps(out + i, _mm_movelh_ps(pair(i), pair(i + 2)));
-    if (i + 2 <= end) {
-        _mm_storel_pi(reinterpret_cast<__m64*>(out + i), pair(i));
-        i += 2;
+    for (; i + 4 <= end; i += 4) {
+        const FloatLanes samples = _mm_movelh_ps(pair(i), pair(i + 2));
+        store_lanes(out + i, samples);
+        store_four(values + i, samples);
     }
-    if (i < end) dequantise_lane<kRounded>(slot, code_shift, i);
+    for (; i < end; ++i) dequantise_lane<kRounded>(slot, code_shift, i);
 }
 
 template <bool kRounded>
 void dequantise_run_sse2(const DequantisePlan& plan, int32_t part, const int32_t* codes, int32_t slots, float* out,
-                         const DequantiseRun& run) {
-    for (int32_t s = 0; s < slots; ++s) dequantise_pairs<kRounded>(slot_lanes(plan, part, codes, s, out), run.code_shift, run.first, run.end);
+                         int16_t* values, const DequantiseRun& run) {
+    for (int32_t s = 0; s < slots; ++s)
+        dequantise_lanes_sse2<kRounded>(slot_lanes(plan, part, codes, s, out, values), run.code_shift, run.first, run.end);
 }
 
 constexpr DequantiseSlots kSse2 = dequantise_runs<dequantise_run_sse2<false>, dequantise_run_sse2<true>>;
@@ -97,14 +109,15 @@ ZAU_AVX2_BEGIN
 // Four lanes per step, then the rest as SSE2 does.
 template <bool kRounded>
 void dequantise_run_avx2(const DequantisePlan& plan, int32_t part, const int32_t* codes, int32_t slots, float* out,
-                         const DequantiseRun& run) {
+                         int16_t* values, const DequantiseRun& run) {
     for (int32_t s = 0; s < slots; ++s) {
-        const SlotLanes slot = slot_lanes(plan, part, codes, s, out);
+        const SlotLanes slot = slot_lanes(plan, part, codes, s, out, values);
         const int32_t* slot_codes = slot.codes - run.code_shift;
         const double* step = slot.step;
         const double* offset = slot.offset;
         const double* factor = slot.factor;
         float* slot_out = slot.out;
+        int16_t* slot_values = slot.values;
         const int32_t end = run.end;
         int32_t i = run.first;
 #pragma GCC unroll 2
@@ -112,9 +125,11 @@ void dequantise_run_avx2(const DequantisePlan& plan, int32_t part, const int32_t
             const __m256d code = _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(slot_codes + i)));
             __m256d value = _mm256_add_pd(_mm256_mul_pd(code, _mm256_loadu_pd(step + i)), _mm256_loadu_pd(offset + i));
             if (kRounded) value = _mm256_cvtps_pd(_mm256_cvtpd_ps(value));
-            _mm_storeu_ps(slot_out + i, _mm256_cvtpd_ps(_mm256_mul_pd(value, _mm256_loadu_pd(factor + i))));
+            const FloatLanes samples = _mm256_cvtpd_ps(_mm256_mul_pd(value, _mm256_loadu_pd(factor + i)));
+            store_lanes(slot_out + i, samples);
+            store_four(slot_values + i, samples);
         }
-        if (i < end) dequantise_pairs<kRounded>(slot, run.code_shift, i, end);
+        if (i < end) dequantise_lanes_sse2<kRounded>(slot, run.code_shift, i, end);
     }
 }
 

@@ -1,6 +1,7 @@
-// Layers I and II: integer codes to subband samples, lane by lane (lane 32 ch + sb), with
-// constants fixed per lane for a frame: the sample of code v is (v x step + offset) x factor,
-// computed in double precision and stored as float. Unallocated lanes carry zeros and give 0.0.
+// Layers I and II: integer codes to subband samples and their 16-bit values, lane by lane
+// (lane 32 ch + sb), with constants fixed per lane for a frame: the sample of code v is
+// (v x step + offset) x factor, computed in double precision and stored as float. Unallocated
+// lanes carry zeros and give 0.0.
 #pragma once
 
 #include <cstdint>
@@ -41,9 +42,12 @@ void clear_dequantise_plan(DequantisePlan& plan);
 void set_dequantise_runs(DequantisePlan& plan, const int32_t (&allocation)[2][32], int32_t nch, int32_t subbands, int32_t bound,
                          bool round_joint_values);
 
-// Dequantises `slots` consecutive slots of kDequantiseLanes codes each into out (the same
-// layout) with the factors of `part`.
-using DequantiseSlots = void (*)(const DequantisePlan& plan, int32_t part, const int32_t* codes, int32_t slots, float* out);
+// Dequantises `slots` consecutive slots of kDequantiseLanes codes each into samples (the same
+// layout) with the factors of `part`, and rounds the samples into values (the same layout
+// again) by round_subband_value where lanes_round_by_the_rule(); in other rounding modes the
+// caller rounds them again.
+using DequantiseSlots = void (*)(const DequantisePlan& plan, int32_t part, const int32_t* codes, int32_t slots, float* samples,
+                                 int16_t* values);
 
 enum class DequantiseVariant : int32_t { plain, sse2, avx2 };
 
