@@ -114,6 +114,37 @@ constexpr ClassSteps make_class_steps() {
 
 constexpr ClassSteps kClassSteps = make_class_steps();
 
+// How every class's codes are read, for the reads of the frame to copy: all but the lane.
+struct ClassReads {
+    SampleRead read[kClasses];
+    int32_t granule_bits[kClasses];  // of one read
+};
+
+constexpr ClassReads make_class_reads() {
+    ClassReads reads{};
+    for (int32_t c = 0; c < kClasses; ++c) {
+        const int32_t levels = kClassLevels[c];
+        SampleRead& read = reads.read[c];
+        if (class_grouped(c)) {
+            read.bits = levels == 3 ? 5 : (levels == 5 ? 7 : 10);
+            read.form = CodeForm::kGroup;
+            read.field_bits = read.bits;
+            read.group = levels == 3 ? &kGroupSteps3 : (levels == 5 ? &kGroupSteps5 : &kGroupSteps9);
+            reads.granule_bits[c] = read.bits;
+        } else {
+            while ((1 << read.bits) < levels + 1) ++read.bits;
+            read.form = 3 * read.bits <= 32 ? CodeForm::kThreeInOne : CodeForm::kTwoThenOne;
+            read.field_bits = read.form == CodeForm::kThreeInOne ? 3 * read.bits : 2 * read.bits;
+            read.group = &kGroupSteps3;
+            reads.granule_bits[c] = 3 * read.bits;
+        }
+        read.code_mask = (uint32_t{1} << read.bits) - 1u;
+    }
+    return reads;
+}
+
+constexpr ClassReads kClassReads = make_class_reads();
+
 // The factor that scales the steps, per class and scale factor index: scalefactor / n for grouped
 // codes, scalefactor x C else, rounded to single precision; and the largest sample magnitude a
 // code gives there: the factor times n - 1 in a group, times the all-ones code's step value
@@ -177,11 +208,6 @@ void read_scalefactors(BitCursor& cursor, int32_t sblimit, LayerIIData& data, in
     }
 }
 
-// The low n bits set, n = 1..32.
-uint32_t low_bits_mask(int32_t n) { return n == 32 ? ~uint32_t{0} : (uint32_t{1} << n) - 1u; }
-
-const GroupSteps& group_steps(int32_t levels) { return levels == 3 ? kGroupSteps3 : (levels == 5 ? kGroupSteps5 : kGroupSteps9); }
-
 // Adds the read of subband sb's codes for channel ch (both channels when joint) and the
 // constants of its lanes; nothing when its allocation is 0, as its lanes keep zeros.
 // Grouped codes arrive as their steps: step 1, offset 0, factor scalefactor / n.
@@ -189,24 +215,12 @@ inline void plan_read(const AllocationLayout& layout, const LayerIIData& data, c
                       bool joint, FramePlan& plan) {
     if (data.allocation[ch][sb] == 0) return;
     const uint32_t entry = allocation_entry(layout, data, ch, sb);
-    SampleRead& read = plan.reads[plan.count++];
-    read.bits = entry_sample_bits(entry);
-    read.lane = kSubbands * ch + sb;
-    read.group = &group_steps(entry_levels(entry));
     const int32_t quant_class = entry_quant_class(entry);
     const bool grouped = entry_grouped(entry);
-    if (grouped) {
-        read.form = CodeForm::kGroup;
-        read.field_bits = read.bits;
-    } else if (3 * read.bits <= 32) {
-        read.form = CodeForm::kThreeInOne;
-        read.field_bits = 3 * read.bits;
-    } else {
-        read.form = CodeForm::kTwoThenOne;
-        read.field_bits = 2 * read.bits;
-    }
-    plan.granule_bits += grouped ? read.bits : 3 * read.bits;
-    read.code_mask = low_bits_mask(read.bits);
+    SampleRead& read = plan.reads[plan.count++];
+    read = kClassReads.read[quant_class];
+    read.lane = kSubbands * ch + sb;
+    plan.granule_bits += kClassReads.granule_bits[quant_class];
     const int32_t channels = joint ? 2 : 1;
     for (int32_t c = 0; c < channels; ++c) {
         const int32_t lane = read.lane + kSubbands * c;
