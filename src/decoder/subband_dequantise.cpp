@@ -83,6 +83,7 @@ ZAU_LANES_INLINE void dequantise_lanes_sse2(const SlotLanes& slot, int32_t code_
         if (kRounded) value = _mm_cvtps_pd(_mm_cvtpd_ps(value));
         return _mm_cvtpd_ps(_mm_mul_pd(value, _mm_load_pd(factor + j)));
     };
+#pragma GCC unroll 2
     for (; i + 4 <= end; i += 4) {
         const FloatLanes samples = _mm_movelh_ps(pair(i), pair(i + 2));
         store_lanes(out + i, samples);
