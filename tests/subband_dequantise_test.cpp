@@ -97,7 +97,7 @@ TEST_P(Dequantise, EveryVariantMatchesThePlainOneOnEveryRun) {
                         << "variant " << static_cast<int>(variant) << " lanes " << base + first << ".." << base + end << " form "
                         << form << " slots " << slots;
                     // In other rounding modes the caller rounds the samples again.
-                    if (zau::lanes_round_by_the_rule()) {
+                    if (GetParam() == FE_TONEAREST) {
                         ASSERT_EQ(std::memcmp(expected_values, actual_values, sizeof expected_values), 0)
                             << "variant " << static_cast<int>(variant) << " lanes " << base + first << ".." << base + end;
                     }
