@@ -54,7 +54,7 @@ struct SampleRead {
     int32_t field_bits;  // bits of the first field read
     uint32_t code_mask;  // the low bits bits
     int32_t lane;
-    const GroupSteps* group;
+    const GroupSteps* group;  // of a grouped form
 };
 
 // Every read of a granule in bitstream order: at most one per channel and subband; the
@@ -88,19 +88,14 @@ inline void read_codes(BitCursor& cursor, const SampleRead& read, GranuleCodes& 
         value[2] = static_cast<int32_t>(cursor.read<kBounds>(bits));
     }
 #pragma GCC unroll 3
-    for (int32_t k = 0; k < kParts; ++k) {
-        codes[k][read.lane] = value[k];
-    }
+    for (int32_t k = 0; k < kParts; ++k) codes[k][read.lane] = value[k];
 }
 
-// Quantisation classes in QuantClassTable's row order: their step counts n, the grouped ones,
-// and the step t = 2 / (n + 1) of plain codes.
-constexpr int32_t kClasses = 17;
-constexpr int32_t kClassLevels[kClasses] = {3, 5, 7, 9, 15, 31, 63, 127, 255, 511, 1023, 2047, 4095, 8191, 16383, 32767, 65535};
+// Quantisation classes in QuantClassTable's row order: the grouped ones, and the step
+// t = 2 / (n + 1) of plain codes of n steps.
+constexpr int32_t kClasses = kQuantClasses;
 
-constexpr bool class_grouped(int32_t quant_class) {
-    return kClassLevels[quant_class] == 3 || kClassLevels[quant_class] == 5 || kClassLevels[quant_class] == 9;
-}
+constexpr bool class_grouped(int32_t quant_class) { return levels_grouped(kQuantClassLevels[quant_class]); }
 
 struct ClassSteps {
     double step[kClasses];
@@ -108,7 +103,7 @@ struct ClassSteps {
 
 constexpr ClassSteps make_class_steps() {
     ClassSteps steps{};
-    for (int32_t c = 0; c < kClasses; ++c) steps.step[c] = 2.0 / (kClassLevels[c] + 1);
+    for (int32_t c = 0; c < kClasses; ++c) steps.step[c] = 2.0 / (kQuantClassLevels[c] + 1);
     return steps;
 }
 
@@ -123,19 +118,18 @@ struct ClassReads {
 constexpr ClassReads make_class_reads() {
     ClassReads reads{};
     for (int32_t c = 0; c < kClasses; ++c) {
-        const int32_t levels = kClassLevels[c];
+        const int32_t levels = kQuantClassLevels[c];
         SampleRead& read = reads.read[c];
+        read.bits = levels_sample_bits(levels);
         if (class_grouped(c)) {
-            read.bits = levels == 3 ? 5 : (levels == 5 ? 7 : 10);
             read.form = CodeForm::kGroup;
             read.field_bits = read.bits;
             read.group = levels == 3 ? &kGroupSteps3 : (levels == 5 ? &kGroupSteps5 : &kGroupSteps9);
             reads.granule_bits[c] = read.bits;
         } else {
-            while ((1 << read.bits) < levels + 1) ++read.bits;
             read.form = 3 * read.bits <= 32 ? CodeForm::kThreeInOne : CodeForm::kTwoThenOne;
             read.field_bits = read.form == CodeForm::kThreeInOne ? 3 * read.bits : 2 * read.bits;
-            read.group = &kGroupSteps3;
+            read.group = nullptr;
             reads.granule_bits[c] = 3 * read.bits;
         }
         read.code_mask = (uint32_t{1} << read.bits) - 1u;
@@ -297,7 +291,7 @@ void keep_last_granule(LayerIIData& data, const GranuleSamples& samples, int32_t
 
 void build_layer2_step_factors() {
     for (int32_t c = 0; c < kClasses; ++c) {
-        const int32_t levels = kClassLevels[c];
+        const int32_t levels = kQuantClassLevels[c];
         // The all-ones code of a plain class: v = 2^bits - 1, one more than the last valid code.
         const double peak_step = class_grouped(c) ? levels - 1 : levels * kClassSteps.step[c] + QuantClassTable[c].d_minus_one;
         for (int32_t i = 0; i < 64; ++i) {
