@@ -139,8 +139,9 @@ void plan_frame(const LayerIData& data, int32_t nch, int32_t bound, BlockPlan& p
 
 template <Bounds kBounds>
 void read_block_from(BitCursor& cursor, const BlockPlan& plan, int32_t (&codes)[kDequantiseLanes]) {
-    for (int32_t i = 0; i < plan.count; ++i)
+    for (int32_t i = 0; i < plan.count; ++i) {
         codes[plan.reads[i].lane] = static_cast<int32_t>(cursor.read<kBounds>(plan.reads[i].bits));
+    }
 }
 
 // A block that ends well before the buffer's end is read without the end check.
