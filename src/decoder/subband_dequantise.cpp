@@ -107,7 +107,7 @@ constexpr DequantiseSlots kSse2 = dequantise_runs<dequantise_run_sse2<false>, de
 
 ZAU_AVX2_BEGIN
 
-// Four lanes per step, then the rest as SSE2 does.
+// Four lanes per step, their 16-bit values eight at a time, then the rest as SSE2 does.
 template <bool kRounded>
 void dequantise_run_avx2(const DequantisePlan& plan, int32_t part, const int32_t* codes, int32_t slots, float* out,
                          int16_t* values, const DequantiseRun& run) {
@@ -120,15 +120,22 @@ void dequantise_run_avx2(const DequantisePlan& plan, int32_t part, const int32_t
         float* slot_out = slot.out;
         int16_t* slot_values = slot.values;
         const int32_t end = run.end;
-        int32_t i = run.first;
-#pragma GCC unroll 2
-        for (; i + 4 <= end; i += 4) {
-            const __m256d code = _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(slot_codes + i)));
-            __m256d value = _mm256_add_pd(_mm256_mul_pd(code, _mm256_loadu_pd(step + i)), _mm256_loadu_pd(offset + i));
+        const auto four = [&](int32_t j) {
+            const __m256d code = _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(slot_codes + j)));
+            __m256d value = _mm256_add_pd(_mm256_mul_pd(code, _mm256_loadu_pd(step + j)), _mm256_loadu_pd(offset + j));
             if (kRounded) value = _mm256_cvtps_pd(_mm256_cvtpd_ps(value));
-            const FloatLanes samples = _mm256_cvtpd_ps(_mm256_mul_pd(value, _mm256_loadu_pd(factor + i)));
-            store_lanes(slot_out + i, samples);
-            store_four(slot_values + i, samples);
+            const FloatLanes samples = _mm256_cvtpd_ps(_mm256_mul_pd(value, _mm256_loadu_pd(factor + j)));
+            store_lanes(slot_out + j, samples);
+            return samples;
+        };
+        int32_t i = run.first;
+        for (; i + 8 <= end; i += 8) {
+            const FloatLanes low = four(i);
+            store(slot_values + i, round_eight_to_nearest(low, four(i + 4)));
+        }
+        if (i + 4 <= end) {
+            store_four(slot_values + i, four(i));
+            i += 4;
         }
         if (i < end) dequantise_lanes_sse2<kRounded>(slot, run.code_shift, i, end);
     }
