@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -344,6 +345,46 @@ TEST_F(HuffmanDecode, ReadsNearTheBufferEndStayInside) {
     stream->side_info.part2_3_length[0][0] = 4095;
     huffman_decode(stream->bit_reader, stream->header, stream->nch, *stream, 0, 0);
     EXPECT_EQ(consumed(), 4095) << "the end of the granule/channel is where the reader stops";
+}
+
+// Random main data read with every table in every region and both count1 tables, with granules
+// that end early, late and in between: each variant that runs here gives the baseline's values,
+// nonzero count and end position.
+TEST_F(HuffmanDecode, VariantsDecodeAlike) {
+    if (!huffman_variant_runs(HuffmanVariant::kBmi2)) GTEST_SKIP() << "BMI2 does not run here";
+    std::mt19937 random(2024);
+    BitWriter bits;
+    for (int32_t i = 0; i < 2400; ++i) bits.put(static_cast<uint32_t>(random()) & 0xFFFFu, 16);
+    SideInfo& si = stream->side_info;
+    for (int32_t table_select = 0; table_select < 32; ++table_select) {
+        for (const int32_t big_values : {0, 1, 37, 144, 288, 400}) {
+            for (int32_t count1_table = 0; count1_table < 2; ++count1_table) {
+                long_block(big_values, table_select, count1_table);
+                si.region0_count[0][0] = (table_select + big_values) % 16;
+                si.region1_count[0][0] = table_select % 8;
+                si.table_select[0][0][1] = (table_select + 11) % 32;
+                si.table_select[0][0][2] = (table_select + 23) % 32;
+                const int32_t part2_3_length = static_cast<int32_t>(random() % 4096);
+                std::vector<int16_t> decoded[2];
+                int32_t counts[2];
+                int32_t ends[2];
+                for (const HuffmanVariant variant : {HuffmanVariant::kBaseline, HuffmanVariant::kBmi2}) {
+                    const auto v = static_cast<size_t>(variant);
+                    load_bits(bits, stream->bit_reader);
+                    si.part2_3_length[0][0] = part2_3_length;
+                    for (int16_t& value : stream->huff_values[0]) value = 0x5555;
+                    counts[v] = huffman_decode_variant(variant, stream->bit_reader, stream->header, stream->nch, *stream, 0, 0);
+                    decoded[v].assign(values(), values() + kGranuleLines);
+                    ends[v] = consumed();
+                }
+                const std::string where = "table " + std::to_string(table_select) + " big_values " + std::to_string(big_values) +
+                                          " count1 " + std::to_string(count1_table);
+                ASSERT_EQ(decoded[1], decoded[0]) << where;
+                ASSERT_EQ(counts[1], counts[0]) << where;
+                ASSERT_EQ(ends[1], ends[0]) << where;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "decoder/subband_dequantise.h"
 #include "decoder/subband_output.h"
 #include "decoder/tables.h"
 
@@ -70,33 +71,37 @@ constexpr PeakTable make_peak_table() {
 
 constexpr PeakTable kLayerIPeakTable = make_peak_table();
 
-float dequantise(uint32_t code, int32_t nb, int32_t scalefactor) {
-    return static_cast<float>((code * kLayerIStepTable[nb] - kLayerIOffsetTable[nb]) * ScalefactorTable[scalefactor]);
-}
+// One code of a block: its bits and its lane (channel 0's for a joint stereo subband, whose
+// channel 1 takes it from there).
+struct BlockRead {
+    int32_t bits;
+    int32_t lane;
+};
 
-// The next sample of channel ch in subband sb, 0.0 when nothing is allocated.
-float read_sample(BitReader* reader, const LayerIData& data, int32_t ch, int32_t sb) {
-    const int32_t allocation = data.allocation[ch][sb];
-    if (allocation == 0) return 0.0f;
-    const int32_t nb = allocation + 1;
-    return dequantise(bits_get(reader, nb), nb, data.scalefactor[ch][sb]);
-}
+// Every read of a block in bitstream order, with its bits in all, and the dequantisation of
+// the lanes.
+struct BlockPlan {
+    int32_t count;
+    int32_t block_bits;
+    BlockRead reads[2 * kSubbands];
+    DequantisePlan dequantise;
+};
 
 // Reads the bit allocation and the scale factors, and tells per channel whether the largest
 // samples they allow could overload the synthesis.
-void read_allocation_and_scalefactors(BitReader* reader, LayerIData& data, int32_t nch, int32_t bound, bool (&loud)[2]) {
+void read_allocation_and_scalefactors(BitCursor& cursor, LayerIData& data, int32_t nch, int32_t bound, bool (&loud)[2]) {
     for (int32_t sb = 0; sb < bound; ++sb) {
-        for (int32_t ch = 0; ch < nch; ++ch) data.allocation[ch][sb] = static_cast<int32_t>(bits_get(reader, 4));
+        for (int32_t ch = 0; ch < nch; ++ch) data.allocation[ch][sb] = static_cast<int32_t>(cursor.read(4));
     }
     for (int32_t sb = bound; sb < kSubbands; ++sb) {
-        data.allocation[0][sb] = data.allocation[1][sb] = static_cast<int32_t>(bits_get(reader, 4));
+        data.allocation[0][sb] = data.allocation[1][sb] = static_cast<int32_t>(cursor.read(4));
     }
     float peak_sum[2] = {0.0f, 0.0f};
     for (int32_t sb = 0; sb < kSubbands; ++sb) {
         for (int32_t ch = 0; ch < nch; ++ch) {
             const int32_t allocation = data.allocation[ch][sb];
             if (allocation == 0) continue;
-            const int32_t index = static_cast<int32_t>(bits_get(reader, 6));
+            const int32_t index = static_cast<int32_t>(cursor.read(6));
             data.scalefactor[ch][sb] = index;
             peak_sum[ch] += kLayerIPeakTable.peak[allocation + 1] * ScalefactorTable[index];
         }
@@ -104,38 +109,51 @@ void read_allocation_and_scalefactors(BitReader* reader, LayerIData& data, int32
     for (int32_t ch = 0; ch < 2; ++ch) loud[ch] = may_overload_synthesis(peak_sum[ch]);
 }
 
-void read_block(BitReader* reader, LayerIData& data, int32_t nch, int32_t bound) {
-    for (int32_t sb = 0; sb < bound; ++sb) {
-        for (int32_t ch = 0; ch < nch; ++ch) data.sample[ch][sb] = read_sample(reader, data, ch, sb);
-    }
-    for (int32_t sb = bound; sb < kSubbands; ++sb) {
-        if (nch == 1) {
-            data.sample[0][sb] = read_sample(reader, data, 0, sb);
-            continue;
-        }
-        // Joint stereo: one code for both channels, each with its own scale factor.
-        const int32_t allocation = data.allocation[0][sb];
-        if (allocation == 0) {
-            data.sample[0][sb] = data.sample[1][sb] = 0.0f;
-            continue;
-        }
-        const int32_t nb = allocation + 1;
-        const uint32_t code = bits_get(reader, nb);
-        data.sample[0][sb] = dequantise(code, nb, data.scalefactor[0][sb]);
-        data.sample[1][sb] = dequantise(code, nb, data.scalefactor[1][sb]);
+// The read of channel ch's codes in subband sb (both channels' when joint), and the constants
+// of their lanes: step[nb], -offset[nb] and the scale factor; nothing when the allocation is 0.
+void plan_read(const LayerIData& data, int32_t ch, int32_t sb, bool joint, BlockPlan& plan) {
+    const int32_t allocation = data.allocation[ch][sb];
+    if (allocation == 0) return;
+    const int32_t nb = allocation + 1;
+    const int32_t lane = kSubbands * ch + sb;
+    plan.reads[plan.count++] = {nb, lane};
+    plan.block_bits += nb;
+    const int32_t channels = joint ? 2 : 1;
+    for (int32_t c = 0; c < channels; ++c) {
+        plan.dequantise.step[lane + kSubbands * c] = kLayerIStepTable[nb];
+        plan.dequantise.offset[lane + kSubbands * c] = -kLayerIOffsetTable[nb];
+        plan.dequantise.factor[0][lane + kSubbands * c] = ScalefactorTable[data.scalefactor[ch + c][sb]];
     }
 }
 
-// Rounds the current block of samples to 16 bits and synthesises it; a `loud` channel (one whose
-// samples may overload the synthesis) takes the headroom path.
-void output_block(LayerIData& data, const bool (&loud)[2], const SynthesisOutput& output) {
-    const int32_t nch = output.nch;
-    int16_t values[1][2][kSubbands];
-    for (int32_t ch = 0; ch < nch; ++ch) round_subband_slot(data.sample[ch], kSubbands, values[0][ch]);
-    output_subband_slots(output, &data.sample, values, 1, kSubbands, loud);
-    // The block's 16-bit values replace the start of the sample array, channel c from byte 64c.
-    std::memcpy(data.sample, values[0], sizeof values[0][0] * nch);
+void plan_frame(const LayerIData& data, int32_t nch, int32_t bound, BlockPlan& plan) {
+    plan.count = 0;
+    plan.block_bits = 0;
+    clear_dequantise_plan(plan.dequantise);
+    for (int32_t sb = 0; sb < bound; ++sb) {
+        for (int32_t ch = 0; ch < nch; ++ch) plan_read(data, ch, sb, false, plan);
+    }
+    for (int32_t sb = bound; sb < kSubbands; ++sb) plan_read(data, 0, sb, nch == 2, plan);
+    set_dequantise_runs(plan.dequantise, data.allocation, nch, kSubbands, bound, false);
 }
+
+template <Bounds kBounds>
+void read_block_from(BitCursor& cursor, const BlockPlan& plan, int32_t (&codes)[kDequantiseLanes]) {
+    for (int32_t i = 0; i < plan.count; ++i) {
+        codes[plan.reads[i].lane] = static_cast<int32_t>(cursor.read<kBounds>(plan.reads[i].bits));
+    }
+}
+
+// A block that ends well before the buffer's end is read without the end check.
+void read_block(BitCursor& cursor, const BlockPlan& plan, int32_t (&codes)[kDequantiseLanes]) {
+    if (cursor.clear_of_end(plan.block_bits)) {
+        read_block_from<Bounds::kUnchecked>(cursor, plan, codes);
+    } else {
+        read_block_from<Bounds::kChecked>(cursor, plan, codes);
+    }
+}
+
+using BlockSamples = float[1][2][kSubbands];
 
 }  // namespace
 
@@ -144,12 +162,32 @@ int32_t decode_layer1(BitReader* reader, const FrameHeader& header, LayerIData& 
     const int32_t header_bound = header.bound;
     const int32_t bound = nch == 1 || header_bound < 0 ? 0 : (header_bound > kSubbands ? kSubbands : header_bound);
 
+    BitCursor cursor = reader->cursor;
     bool loud[2];
-    read_allocation_and_scalefactors(reader, data, nch, bound, loud);
+    read_allocation_and_scalefactors(cursor, data, nch, bound, loud);
+    BlockPlan plan;
+    plan_frame(data, nch, bound, plan);
+    const DequantiseSlots dequantise = fastest_dequantise();
+    const bool rounded_by_the_rule = lanes_round_by_the_rule();
+    // Lanes without allocation keep their zero codes, and subbands above the last allocated
+    // one of their channel are never written: they stay 0.0 (and 0) for all twelve blocks.
+    alignas(16) int32_t codes[kDequantiseLanes] = {};
+    alignas(16) BlockSamples samples = {};
+    alignas(16) int16_t values[1][2][kSubbands] = {};
     for (int32_t block = 0; block < kBlocks; ++block) {
-        read_block(reader, data, nch, bound);
-        output_block(data, loud, output);
+        read_block(cursor, plan, codes);
+        dequantise(plan.dequantise, 0, codes, 1, samples[0][0], values[0][0]);
+        if (!rounded_by_the_rule) {
+            for (int32_t ch = 0; ch < nch; ++ch) round_subband_slot(samples[0][ch], kSubbands, values[0][ch]);
+        }
+        // A `loud` channel (one whose samples may overload the synthesis) takes the headroom path.
+        output_subband_slots(output, samples, values, 1, kSubbands, loud);
     }
+    reader->cursor = cursor;
+    // The last block stays in the stream record, its 16-bit values over the start of the
+    // samples, channel c from byte 64c.
+    std::memcpy(data.sample, samples[0], sizeof samples[0][0] * nch);
+    std::memcpy(data.sample, values[0], sizeof values[0][0] * nch);
     return kBlocks * kSubbands;
 }
 

@@ -4,6 +4,7 @@
 
 #include "decoder/frame_header.h"
 #include "decoder/layer2_tables.h"
+#include "decoder/subband_dequantise.h"
 #include "decoder/subband_output.h"
 #include "decoder/tables.h"
 
@@ -40,77 +41,61 @@ constexpr GroupSteps kGroupSteps9 = make_group_steps(9, 1024);
 // codes in one field of at most 32 bits, or the first two in one field and the third alone.
 enum class CodeForm : uint8_t { kGroup, kThreeInOne, kTwoThenOne };
 
-// One read of a granule, fixed for the frame by the allocation and scale factors: where the
-// codes go (subband, channel; joint reads serve both channels), how they are laid out and the
-// mask of one code, the step and offset that turn a plain code into (v x t + (D - 1)) and per
-// part each channel's factor.
+// A granule's codes for the dequantisation, part k's in codes[k], lane 32 ch + sb: plain codes
+// as read, grouped ones as their steps (2q - n + 1).
+using GranuleCodes = int32_t[kParts][kDequantiseLanes];
+
+// One read of a granule, fixed for the frame by the allocation: how its codes are laid out, the
+// mask of one code, and the lane they go to (channel 0's for a joint stereo subband, whose
+// channel 1 takes them from there).
 struct SampleRead {
     CodeForm form;
-    bool joint;
     int32_t bits;
     int32_t field_bits;  // bits of the first field read
     uint32_t code_mask;  // the low bits bits
-    int32_t ch;
-    int32_t sb;
-    int32_t offset;  // of the sample of part 0 in a granule's samples: 32 ch + sb
-    const GroupSteps* group;
-    double step;
-    double d_minus_one;
-    double factor[2][kParts];
+    int32_t lane;
+    const GroupSteps* group;  // of a grouped form
 };
 
-// Every read of a granule in bitstream order: at most one per channel and subband; and per part
-// and channel, the sum of the largest sample magnitudes its codes allow, and whether that sum
-// may overload the synthesis.
+// Every read of a granule in bitstream order: at most one per channel and subband; the
+// dequantisation of the lanes; and per part and channel, the sum of the largest sample
+// magnitudes its codes allow, and whether that sum may overload the synthesis.
 struct FramePlan {
     int32_t count;
     int32_t granule_bits;
     SampleRead reads[2 * kSubbands];
+    DequantisePlan dequantise;
     float peak_sum[kParts][2];
     bool loud[kParts][2];
 };
 
-// The three samples of one subband before scaling: (v x t + (D - 1)) for plain codes,
-// (2q - n + 1) for grouped ones.
-struct Steps {
-    double value[kParts];
-};
-
 template <Bounds kBounds>
-inline Steps read_steps(BitCursor& cursor, const SampleRead& read) {
-    Steps steps;
+inline void read_codes(BitCursor& cursor, const SampleRead& read, GranuleCodes& codes) {
     const int32_t bits = read.bits;
     const uint32_t field = cursor.read<kBounds>(read.field_bits);
+    int32_t value[kParts];
     if (read.form == CodeForm::kGroup) {
         const int8_t* group = read.group->steps[field];
 #pragma GCC unroll 3
-        for (int32_t k = 0; k < kParts; ++k) steps.value[k] = group[k];
-        return steps;
-    }
-    const uint32_t mask = read.code_mask;
-    uint32_t codes[kParts];
-    if (read.form == CodeForm::kThreeInOne) {
-        codes[0] = field >> (2 * bits);
-        codes[1] = (field >> bits) & mask;
-        codes[2] = field & mask;
+        for (int32_t k = 0; k < kParts; ++k) value[k] = group[k];
+    } else if (read.form == CodeForm::kThreeInOne) {
+        value[0] = static_cast<int32_t>(field >> (2 * bits));
+        value[1] = static_cast<int32_t>((field >> bits) & read.code_mask);
+        value[2] = static_cast<int32_t>(field & read.code_mask);
     } else {
-        codes[0] = field >> bits;
-        codes[1] = field & mask;
-        codes[2] = cursor.read<kBounds>(bits);
+        value[0] = static_cast<int32_t>(field >> bits);
+        value[1] = static_cast<int32_t>(field & read.code_mask);
+        value[2] = static_cast<int32_t>(cursor.read<kBounds>(bits));
     }
 #pragma GCC unroll 3
-    for (int32_t k = 0; k < kParts; ++k) steps.value[k] = codes[k] * read.step + read.d_minus_one;
-    return steps;
+    for (int32_t k = 0; k < kParts; ++k) codes[k][read.lane] = value[k];
 }
 
-// Quantisation classes in QuantClassTable's row order: their step counts n, the grouped ones,
-// and the step t = 2 / (n + 1) of plain codes.
-constexpr int32_t kClasses = 17;
-constexpr int32_t kClassLevels[kClasses] = {3, 5, 7, 9, 15, 31, 63, 127, 255, 511, 1023, 2047, 4095, 8191, 16383, 32767, 65535};
+// Quantisation classes in QuantClassTable's row order: the grouped ones, and the step
+// t = 2 / (n + 1) of plain codes of n steps.
+constexpr int32_t kClasses = kQuantClasses;
 
-constexpr bool class_grouped(int32_t quant_class) {
-    return kClassLevels[quant_class] == 3 || kClassLevels[quant_class] == 5 || kClassLevels[quant_class] == 9;
-}
+constexpr bool class_grouped(int32_t quant_class) { return levels_grouped(kQuantClassLevels[quant_class]); }
 
 struct ClassSteps {
     double step[kClasses];
@@ -118,11 +103,41 @@ struct ClassSteps {
 
 constexpr ClassSteps make_class_steps() {
     ClassSteps steps{};
-    for (int32_t c = 0; c < kClasses; ++c) steps.step[c] = 2.0 / (kClassLevels[c] + 1);
+    for (int32_t c = 0; c < kClasses; ++c) steps.step[c] = 2.0 / (kQuantClassLevels[c] + 1);
     return steps;
 }
 
 constexpr ClassSteps kClassSteps = make_class_steps();
+
+// How every class's codes are read, for the reads of the frame to copy: all but the lane.
+struct ClassReads {
+    SampleRead read[kClasses];
+    int32_t granule_bits[kClasses];  // of one read
+};
+
+constexpr ClassReads make_class_reads() {
+    ClassReads reads{};
+    for (int32_t c = 0; c < kClasses; ++c) {
+        const int32_t levels = kQuantClassLevels[c];
+        SampleRead& read = reads.read[c];
+        read.bits = levels_sample_bits(levels);
+        if (class_grouped(c)) {
+            read.form = CodeForm::kGroup;
+            read.field_bits = read.bits;
+            read.group = levels == 3 ? &kGroupSteps3 : (levels == 5 ? &kGroupSteps5 : &kGroupSteps9);
+            reads.granule_bits[c] = read.bits;
+        } else {
+            read.form = 3 * read.bits <= 32 ? CodeForm::kThreeInOne : CodeForm::kTwoThenOne;
+            read.field_bits = read.form == CodeForm::kThreeInOne ? 3 * read.bits : 2 * read.bits;
+            read.group = nullptr;
+            reads.granule_bits[c] = 3 * read.bits;
+        }
+        read.code_mask = (uint32_t{1} << read.bits) - 1u;
+    }
+    return reads;
+}
+
+constexpr ClassReads kClassReads = make_class_reads();
 
 // The factor that scales the steps, per class and scale factor index: scalefactor / n for grouped
 // codes, scalefactor x C else, rounded to single precision; and the largest sample magnitude a
@@ -139,20 +154,20 @@ uint32_t allocation_entry(const AllocationLayout& layout, const LayerIIData& dat
     return layout.classes[sb]->entries[data.allocation[ch][sb]];
 }
 
-void read_allocation(BitReader* reader, const AllocationLayout& layout, LayerIIData& data, int32_t nch, int32_t bound) {
+void read_allocation(BitCursor& cursor, const AllocationLayout& layout, LayerIIData& data, int32_t nch, int32_t bound) {
     for (int32_t sb = 0; sb < bound; ++sb) {
         const int32_t nbal = class_nbal(*layout.classes[sb]);
-        for (int32_t ch = 0; ch < nch; ++ch) data.allocation[ch][sb] = static_cast<int32_t>(bits_get(reader, nbal));
+        for (int32_t ch = 0; ch < nch; ++ch) data.allocation[ch][sb] = static_cast<int32_t>(cursor.read(nbal));
     }
     for (int32_t sb = bound; sb < layout.sblimit; ++sb) {
-        data.allocation[0][sb] = data.allocation[1][sb] = static_cast<int32_t>(bits_get(reader, class_nbal(*layout.classes[sb])));
+        data.allocation[0][sb] = data.allocation[1][sb] = static_cast<int32_t>(cursor.read(class_nbal(*layout.classes[sb])));
     }
 }
 
-void read_scalefactors(BitReader* reader, int32_t sblimit, LayerIIData& data, int32_t nch) {
+void read_scalefactors(BitCursor& cursor, int32_t sblimit, LayerIIData& data, int32_t nch) {
     for (int32_t sb = 0; sb < sblimit; ++sb) {
         for (int32_t ch = 0; ch < nch; ++ch) {
-            if (data.allocation[ch][sb] != 0) data.scfsi[ch][sb] = static_cast<int32_t>(bits_get(reader, 2));
+            if (data.allocation[ch][sb] != 0) data.scfsi[ch][sb] = static_cast<int32_t>(cursor.read(2));
         }
     }
     for (int32_t sb = 0; sb < sblimit; ++sb) {
@@ -161,21 +176,21 @@ void read_scalefactors(BitReader* reader, int32_t sblimit, LayerIIData& data, in
             if (data.allocation[ch][sb] != 0) {
                 switch (data.scfsi[ch][sb]) {
                     case 0: {
-                        const uint32_t fields = bits_get(reader, 18);
+                        const uint32_t fields = cursor.read(18);
                         part[0] = (fields >> 12) & 63;
                         part[1] = (fields >> 6) & 63;
                         part[2] = fields & 63;
                         break;
                     }
                     case 1: {
-                        const uint32_t fields = bits_get(reader, 12);
+                        const uint32_t fields = cursor.read(12);
                         part[0] = part[1] = (fields >> 6) & 63;
                         part[2] = fields & 63;
                         break;
                     }
-                    case 2: part[0] = part[1] = part[2] = static_cast<int32_t>(bits_get(reader, 6)); break;
+                    case 2: part[0] = part[1] = part[2] = static_cast<int32_t>(cursor.read(6)); break;
                     default: {
-                        const uint32_t fields = bits_get(reader, 12);
+                        const uint32_t fields = cursor.read(12);
                         part[0] = (fields >> 6) & 63;
                         part[1] = part[2] = fields & 63;
                         break;
@@ -187,45 +202,28 @@ void read_scalefactors(BitReader* reader, int32_t sblimit, LayerIIData& data, in
     }
 }
 
-// The low n bits set, n = 1..32.
-uint32_t low_bits_mask(int32_t n) { return n == 32 ? ~uint32_t{0} : (uint32_t{1} << n) - 1u; }
-
-const GroupSteps& group_steps(int32_t levels) { return levels == 3 ? kGroupSteps3 : (levels == 5 ? kGroupSteps5 : kGroupSteps9); }
-
-// Adds the read of subband sb's codes for channel ch (both channels when joint); nothing when
-// its allocation is 0, as its samples stay 0.0.
+// Adds the read of subband sb's codes for channel ch (both channels when joint) and the
+// constants of its lanes; nothing when its allocation is 0, as its lanes keep zeros.
+// Grouped codes arrive as their steps: step 1, offset 0, factor scalefactor / n.
 inline void plan_read(const AllocationLayout& layout, const LayerIIData& data, const StepFactors& factors, int32_t ch, int32_t sb,
                       bool joint, FramePlan& plan) {
     if (data.allocation[ch][sb] == 0) return;
     const uint32_t entry = allocation_entry(layout, data, ch, sb);
-    SampleRead& read = plan.reads[plan.count++];
-    read.joint = joint;
-    read.bits = entry_sample_bits(entry);
-    read.ch = ch;
-    read.sb = sb;
-    read.offset = kSubbands * ch + sb;
-    read.group = &group_steps(entry_levels(entry));
     const int32_t quant_class = entry_quant_class(entry);
-    read.step = kClassSteps.step[quant_class];
-    read.d_minus_one = QuantClassTable[quant_class].d_minus_one;
-    if (entry_grouped(entry)) {
-        read.form = CodeForm::kGroup;
-        read.field_bits = read.bits;
-    } else if (3 * read.bits <= 32) {
-        read.form = CodeForm::kThreeInOne;
-        read.field_bits = 3 * read.bits;
-    } else {
-        read.form = CodeForm::kTwoThenOne;
-        read.field_bits = 2 * read.bits;
-    }
-    plan.granule_bits += read.form == CodeForm::kGroup ? read.bits : 3 * read.bits;
-    read.code_mask = low_bits_mask(read.bits);
+    const bool grouped = entry_grouped(entry);
+    SampleRead& read = plan.reads[plan.count++];
+    read = kClassReads.read[quant_class];
+    read.lane = kSubbands * ch + sb;
+    plan.granule_bits += kClassReads.granule_bits[quant_class];
     const int32_t channels = joint ? 2 : 1;
     for (int32_t c = 0; c < channels; ++c) {
+        const int32_t lane = read.lane + kSubbands * c;
+        plan.dequantise.step[lane] = grouped ? 1.0 : kClassSteps.step[quant_class];
+        plan.dequantise.offset[lane] = grouped ? 0.0 : QuantClassTable[quant_class].d_minus_one;
 #pragma GCC unroll 3
         for (int32_t k = 0; k < kParts; ++k) {
             const int32_t index = data.scalefactor[k][ch + c][sb];
-            read.factor[c][k] = factors.factor[quant_class][index];
+            plan.dequantise.factor[k][lane] = factors.factor[quant_class][index];
             plan.peak_sum[k][ch + c] += factors.peak[quant_class][index];
         }
     }
@@ -235,65 +233,44 @@ void plan_frame(const AllocationLayout& layout, const LayerIIData& data, int32_t
     const StepFactors& factors = LayerIIStepFactors;
     plan.count = 0;
     plan.granule_bits = 0;
+    clear_dequantise_plan(plan.dequantise);
     std::memset(plan.peak_sum, 0, sizeof plan.peak_sum);
     for (int32_t sb = 0; sb < bound; ++sb) {
         for (int32_t ch = 0; ch < nch; ++ch) plan_read(layout, data, factors, ch, sb, false, plan);
     }
     for (int32_t sb = bound; sb < layout.sblimit; ++sb) plan_read(layout, data, factors, 0, sb, nch == 2, plan);
+    set_dequantise_runs(plan.dequantise, data.allocation, nch, layout.sblimit, bound, true);
     for (int32_t k = 0; k < kParts; ++k) {
         for (int32_t ch = 0; ch < 2; ++ch) plan.loud[k][ch] = may_overload_synthesis(plan.peak_sum[k][ch]);
     }
 }
 
+template <Bounds kBounds>
+void read_granule_from(BitCursor& cursor, const FramePlan& plan, GranuleCodes& codes) {
+    for (int32_t i = 0; i < plan.count; ++i) read_codes<kBounds>(cursor, plan.reads[i], codes);
+}
+
+// The cursor stays in a local through the granule; a granule that ends well before the
+// buffer's end is read without the end check.
+void read_granule(BitCursor& cursor, const FramePlan& plan, GranuleCodes& codes) {
+    if (cursor.clear_of_end(plan.granule_bits)) {
+        read_granule_from<Bounds::kUnchecked>(cursor, plan, codes);
+    } else {
+        read_granule_from<Bounds::kChecked>(cursor, plan, codes);
+    }
+}
+
 using GranuleSamples = float[kParts][2][kSubbands];
 
-// One granule's reads. Joint stereo: channel 0 takes the steps rounded to single precision
-// first, channel 1 takes them as they are.
-template <Bounds kBounds>
-void read_granule_from(BitCursor& cursor, const FramePlan& plan, int32_t part, GranuleSamples& samples) {
-    for (int32_t i = 0; i < plan.count; ++i) {
-        const SampleRead& read = plan.reads[i];
-        const Steps steps = read_steps<kBounds>(cursor, read);
-        const double factor0 = read.factor[0][part];
-        if (!read.joint) {
-#pragma GCC unroll 3
-            for (int32_t k = 0; k < kParts; ++k) {
-                reinterpret_cast<float*>(samples[k])[read.offset] = static_cast<float>(steps.value[k] * factor0);
-            }
-            continue;
-        }
-        const double factor1 = read.factor[1][part];
-#pragma GCC unroll 3
-        for (int32_t k = 0; k < kParts; ++k) {
-            samples[k][0][read.sb] = static_cast<float>(static_cast<float>(steps.value[k]) * factor0);
-            samples[k][1][read.sb] = static_cast<float>(steps.value[k] * factor1);
-        }
-    }
-}
-
-// The cursor is copied to a local so that it stays in registers through the granule; a granule
-// that ends well before the buffer's end is read without the end check.
-void read_granule(BitReader* reader, const FramePlan& plan, int32_t part, GranuleSamples& samples) {
-    BitCursor cursor = reader->cursor;
-    if (cursor.clear_of_end(plan.granule_bits)) {
-        read_granule_from<Bounds::kUnchecked>(cursor, plan, part, samples);
-    } else {
-        read_granule_from<Bounds::kChecked>(cursor, plan, part, samples);
-    }
-    reader->cursor = cursor;
-}
-
-// Rounds the granule to 16-bit values (those from sblimit up are 0.0, as never written) and
-// synthesises them. Stereo rounds the whole granule at once.
-void output_granule(const SynthesisOutput& output, const GranuleSamples& samples, int32_t sblimit, const bool (&loud)[2],
-                    int16_t (&values)[kParts][2][kSubbands]) {
-    if (output.nch == 2) {
+// Rounds the granule to 16-bit values by the rule, where the dequantisation's own rounding does
+// not follow it; stereo rounds the whole granule at once.
+void round_granule(const GranuleSamples& samples, int32_t nch, int16_t (&values)[kParts][2][kSubbands]) {
+    if (nch == 2) {
         round_subband_values(reinterpret_cast<const float*>(&samples), kParts * 2 * kSubbands,
                              reinterpret_cast<int16_t*>(&values));
     } else {
         for (int32_t k = 0; k < kParts; ++k) round_subband_values(samples[k][0], kSubbands, values[k][0]);
     }
-    output_subband_slots(output, samples, values, kParts, sblimit, loud);
 }
 
 // Leaves the last granule in the stream record: its samples below sblimit, then from the start
@@ -314,7 +291,7 @@ void keep_last_granule(LayerIIData& data, const GranuleSamples& samples, int32_t
 
 void build_layer2_step_factors() {
     for (int32_t c = 0; c < kClasses; ++c) {
-        const int32_t levels = kClassLevels[c];
+        const int32_t levels = kQuantClassLevels[c];
         // The all-ones code of a plain class: v = 2^bits - 1, one more than the last valid code.
         const double peak_step = class_grouped(c) ? levels - 1 : levels * kClassSteps.step[c] + QuantClassTable[c].d_minus_one;
         for (int32_t i = 0; i < 64; ++i) {
@@ -336,18 +313,27 @@ int32_t decode_layer2(BitReader* reader, FrameHeader& header, LayerIIData& data,
     if (header.bound > sblimit) header.bound = sblimit;
     const int32_t bound = nch == 1 || header.bound < 0 ? 0 : header.bound;
 
-    read_allocation(reader, layout, data, nch, bound);
-    read_scalefactors(reader, sblimit, data, nch);
+    BitCursor cursor = reader->cursor;
+    read_allocation(cursor, layout, data, nch, bound);
+    read_scalefactors(cursor, sblimit, data, nch);
     FramePlan plan;
     plan_frame(layout, data, nch, bound, plan);
-    // Subbands without allocation are never written: they stay 0.0 for all twelve granules.
+    const DequantiseSlots dequantise = fastest_dequantise();
+    const bool rounded_by_the_rule = lanes_round_by_the_rule();
+    // Lanes without allocation keep their zero codes, and subbands above the last allocated
+    // one of their channel are never written: they stay 0.0 (and 0) for all twelve granules.
+    alignas(16) GranuleCodes codes = {};
     alignas(16) GranuleSamples samples = {};
-    int16_t values[kParts][2][kSubbands];
+    alignas(16) int16_t values[kParts][2][kSubbands] = {};
     for (int32_t granule = 0; granule < kGranules; ++granule) {
-        read_granule(reader, plan, granule / 4, samples);
-        const bool loud[2] = {plan.loud[granule / 4][0], plan.loud[granule / 4][1]};
-        output_granule(output, samples, sblimit, loud, values);
+        const int32_t part = granule / 4;
+        read_granule(cursor, plan, codes);
+        dequantise(plan.dequantise, part, codes[0], kParts, samples[0][0], values[0][0]);
+        if (!rounded_by_the_rule) round_granule(samples, nch, values);
+        const bool loud[2] = {plan.loud[part][0], plan.loud[part][1]};
+        output_subband_slots(output, samples, values, kParts, sblimit, loud);
     }
+    reader->cursor = cursor;
     keep_last_granule(data, samples, nch, sblimit, values);
     return kGranules * kParts * kSubbands;
 }

@@ -6,24 +6,6 @@ namespace zau {
 
 namespace {
 
-// Grouped classes (3, 5 and 9 steps) code three samples in one field.
-constexpr bool grouped(int32_t levels) { return levels == 3 || levels == 5 || levels == 9; }
-
-constexpr int32_t log2_of_levels_plus_one(int32_t levels) {
-    int32_t bits = 0;
-    while ((1 << bits) < levels + 1) ++bits;
-    return bits;
-}
-
-constexpr int32_t sample_bits(int32_t levels) {
-    switch (levels) {
-        case 3: return 5;
-        case 5: return 7;
-        case 9: return 10;
-        default: return log2_of_levels_plus_one(levels);
-    }
-}
-
 // Row of QuantClassTable: 3, 5, 7, 9 are rows 0..3; 2^b - 1 steps (b = 4..16) are row b.
 constexpr int32_t quant_class(int32_t levels) {
     switch (levels) {
@@ -31,13 +13,13 @@ constexpr int32_t quant_class(int32_t levels) {
         case 5: return 1;
         case 7: return 2;
         case 9: return 3;
-        default: return log2_of_levels_plus_one(levels);
+        default: return levels_sample_bits(levels);
     }
 }
 
 constexpr uint32_t pack_entry(int32_t levels) {
-    return static_cast<uint32_t>(levels) | static_cast<uint32_t>(sample_bits(levels)) << 16 |
-           static_cast<uint32_t>(quant_class(levels)) << 24 | (grouped(levels) ? 0x80000000u : 0u);
+    return static_cast<uint32_t>(levels) | static_cast<uint32_t>(levels_sample_bits(levels)) << 16 |
+           static_cast<uint32_t>(quant_class(levels)) << 24 | (levels_grouped(levels) ? 0x80000000u : 0u);
 }
 
 template <size_t N>
@@ -95,7 +77,7 @@ const AllocationLayout& select_allocation_layout(int32_t id, int32_t bitrate, in
     return per_channel >= 96000 && sampling_rate != 48000 ? kLayoutB : kLayoutA;
 }
 
-const QuantClass QuantClassTable[17] = {
+const QuantClass QuantClassTable[kQuantClasses] = {
     {1.33333333333, -0.5},           {1.60000000000, -0.5},           {1.14285714286, -0.75},
     {1.77777777777, -0.5},           {1.06666666666, -0.875},         {1.03225806452, -0.9375},
     {1.01587301587, -0.96875},       {1.00787401575, -0.984375},      {1.00392156863, -0.9921875},

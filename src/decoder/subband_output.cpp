@@ -1,8 +1,6 @@
 #include "decoder/subband_output.h"
 
 #include "decoder/subband_headroom.h"
-#include "synthesis/float_lanes.h"
-#include "synthesis/int16_lanes.h"
 
 namespace zau {
 
@@ -26,18 +24,6 @@ inline Int32x4 round_four_by_steps(FloatLanes value) {
 // Eight values rounded by the steps above, four at a time.
 inline Int16x8 round_eight_by_steps(FloatLanes low, FloatLanes high) {
     return pack_saturated(round_four_by_steps(low), round_four_by_steps(high));
-}
-
-// The same when the rounding mode is to nearest, ties to even: the converted value is the
-// rounded one. Packing saturates it to 16 bits: values below the range (and NaN, converted to
-// the lowest integer) become -32768 as they should; those above become 32767 and are stepped
-// on to -32768 by a 16-bit wrap.
-inline Int16x8 round_eight_to_nearest(FloatLanes low, FloatLanes high) {
-    const Int32x4 rounded_low = convert_to_int32(low);
-    const Int32x4 rounded_high = convert_to_int32(high);
-    const Int32x4 largest = Int32x4::splat(32767);
-    const Int16x8 above = pack_saturated(greater(rounded_low, largest), greater(rounded_high, largest));
-    return pack_saturated(rounded_low, rounded_high) - above;
 }
 
 template <Int16x8 (*round_eight)(FloatLanes, FloatLanes)>

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "synthesis/float_lanes.h"
+#include "synthesis/int16_lanes.h"
 #include "synthesis/synthesis_output.h"
 
 namespace zau {
@@ -22,6 +24,30 @@ inline int16_t round_subband_value(float value) {
         --whole;
     }
     return static_cast<int16_t>(whole);
+}
+
+#if ZAU_INT16_LANES
+// round_subband_value of eight values when the rounding mode is to nearest, ties to even: the
+// converted value is the rounded one. Packing saturates it to 16 bits: values below the range
+// (and NaN, converted to the lowest integer) become -32768 as they should; those above become
+// 32767 and are stepped on to -32768 by a 16-bit wrap.
+inline Int16x8 round_eight_to_nearest(FloatLanes low, FloatLanes high) {
+    const Int32x4 rounded_low = convert_to_int32(low);
+    const Int32x4 rounded_high = convert_to_int32(high);
+    const Int32x4 largest = Int32x4::splat(32767);
+    const Int16x8 above = pack_saturated(greater(rounded_low, largest), greater(rounded_high, largest));
+    return pack_saturated(rounded_low, rounded_high) - above;
+}
+#endif
+
+// Whether the SIMD conversion in round_eight_to_nearest follows the rounding rule here: in the
+// default rounding mode (and always where there are no lanes, as nothing converts in lanes).
+inline bool lanes_round_by_the_rule() {
+#if ZAU_INT16_LANES
+    return rounding_to_nearest();
+#else
+    return true;
+#endif
 }
 
 // Rounds samples[0..count-1] into out; count is a multiple of 8.

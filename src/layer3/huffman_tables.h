@@ -18,6 +18,7 @@ namespace zau {
 constexpr int32_t kHuffmanStorageWords = 65536;
 constexpr uint16_t kHuffmanNoCode = 0x8001;  // no code ends here; costs one bit
 constexpr int32_t kHuffmanEscape = 31;       // x or y field of an escaped value
+constexpr int32_t kLongestBigValueCode = 19;  // bits of the longest big-value code word (table 13)
 
 extern uint16_t huffman_storage[kHuffmanStorageWords];
 extern int32_t huffman_storage_used;          // words in use after the build
