@@ -90,6 +90,7 @@ const char* variant_name(SynthesisVariant variant) {
         case SynthesisVariant::plain: return "plain";
         case SynthesisVariant::sse2: return "sse2";
         case SynthesisVariant::avx2: return "avx2";
+        case SynthesisVariant::sse2_8reg: return "sse2_8reg";
     }
     return "?";
 }
@@ -196,7 +197,8 @@ TEST(SynthesisDispatch, ChoosesAnAvailableVariantAndKeepsIt) {
     ASSERT_NE(chosen, nullptr);
     EXPECT_EQ(zau::fastest_slot_synthesis(), chosen);
     bool listed = false;
-    for (const SynthesisVariant variant : {SynthesisVariant::plain, SynthesisVariant::sse2, SynthesisVariant::avx2}) {
+    for (const SynthesisVariant variant :
+         {SynthesisVariant::plain, SynthesisVariant::sse2, SynthesisVariant::avx2, SynthesisVariant::sse2_8reg}) {
         listed = listed || zau::synthesis_variant(variant) == chosen;
     }
     EXPECT_TRUE(listed);
@@ -353,7 +355,8 @@ INSTANTIATE_TEST_SUITE_P(Widths, CheckedPack, testing::ValuesIn(kPackCases),
                          [](const testing::TestParamInfo<PackCase>& info) { return std::string(info.param.name); });
 #endif  // ZAU_SYNTHESIS_SSE2
 
-INSTANTIATE_TEST_SUITE_P(Variants, SynthesisSimd, testing::Values(SynthesisVariant::sse2, SynthesisVariant::avx2),
+INSTANTIATE_TEST_SUITE_P(Variants, SynthesisSimd,
+                         testing::Values(SynthesisVariant::sse2, SynthesisVariant::avx2, SynthesisVariant::sse2_8reg),
                          [](const testing::TestParamInfo<SynthesisVariant>& info) {
                              return std::string(variant_name(info.param));
                          });

@@ -35,6 +35,10 @@ struct Int16Lanes<8> {
     __m128i v;
 
     static ZAU_LANES_INLINE Int16Lanes load(const int16_t* p) { return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))}; }
+    // p aligned to the register's size, so that the load may fold into the operation using it.
+    static ZAU_LANES_INLINE Int16Lanes load_aligned(const int16_t* p) {
+        return {_mm_load_si128(reinterpret_cast<const __m128i*>(p))};
+    }
     // p[0..7] in every block.
     static ZAU_LANES_INLINE Int16Lanes load_block(const int16_t* p) { return load(p); }
     static ZAU_LANES_INLINE Int16Lanes zero() { return {_mm_setzero_si128()}; }
@@ -55,8 +59,9 @@ struct Int32Lanes<4> {
 
     static ZAU_LANES_INLINE Int32Lanes zero() { return {_mm_setzero_si128()}; }
     static ZAU_LANES_INLINE Int32Lanes splat(int32_t value) { return {_mm_set1_epi32(value)}; }
-    // All bits set in the last lane, 0 in the others.
+    // All bits set in the last lane (the first lane of each block), 0 in the others.
     static ZAU_LANES_INLINE Int32Lanes only_last() { return {_mm_setr_epi32(0, 0, 0, -1)}; }
+    static ZAU_LANES_INLINE Int32Lanes first_of_blocks() { return {_mm_setr_epi32(-1, 0, 0, 0)}; }
 };
 
 using Int16x8 = Int16Lanes<8>;
@@ -133,8 +138,7 @@ ZAU_LANES_INLINE Int32x4 operator+(Int32x4 a, Int32x4 b) { return {_mm_add_epi32
 ZAU_LANES_INLINE Int32x4 operator-(Int32x4 a, Int32x4 b) { return {_mm_sub_epi32(a.v, b.v)}; }
 ZAU_LANES_INLINE Int32x4 operator&(Int32x4 a, Int32x4 b) { return {_mm_and_si128(a.v, b.v)}; }
 
-// All bits set in the lanes where a equals b, or is greater.
-ZAU_LANES_INLINE Int32x4 equal(Int32x4 a, Int32x4 b) { return {_mm_cmpeq_epi32(a.v, b.v)}; }
+// All bits set in the lanes where a is greater than b.
 ZAU_LANES_INLINE Int32x4 greater(Int32x4 a, Int32x4 b) { return {_mm_cmpgt_epi32(a.v, b.v)}; }
 
 template <int Shift>

@@ -35,6 +35,9 @@ struct Int16Lanes<16> {
     __m256i v;
 
     static ZAU_AVX2_INLINE Int16Lanes load(const int16_t* p) { return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))}; }
+    static ZAU_AVX2_INLINE Int16Lanes load_aligned(const int16_t* p) {
+        return {_mm256_load_si256(reinterpret_cast<const __m256i*>(p))};
+    }
     static ZAU_AVX2_INLINE Int16Lanes load_block(const int16_t* p) {
         return {_mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)))};
     }
@@ -58,6 +61,7 @@ struct Int32Lanes<8> {
     static ZAU_AVX2_INLINE Int32Lanes zero() { return {_mm256_setzero_si256()}; }
     static ZAU_AVX2_INLINE Int32Lanes splat(int32_t value) { return {_mm256_set1_epi32(value)}; }
     static ZAU_AVX2_INLINE Int32Lanes only_last() { return {_mm256_setr_epi32(0, 0, 0, 0, 0, 0, 0, -1)}; }
+    static ZAU_AVX2_INLINE Int32Lanes first_of_blocks() { return {_mm256_setr_epi32(-1, 0, 0, 0, -1, 0, 0, 0)}; }
 };
 
 using Int16x16 = Int16Lanes<16>;
@@ -110,8 +114,6 @@ ZAU_AVX2_INLINE Int16x16 pack_checked(Int32x8 lo, Int32x8 hi, Int16x16* overflow
 
 ZAU_AVX2_INLINE Int32x8 operator+(Int32x8 a, Int32x8 b) { return {_mm256_add_epi32(a.v, b.v)}; }
 ZAU_AVX2_INLINE Int32x8 operator&(Int32x8 a, Int32x8 b) { return {_mm256_and_si256(a.v, b.v)}; }
-
-ZAU_AVX2_INLINE Int32x8 equal(Int32x8 a, Int32x8 b) { return {_mm256_cmpeq_epi32(a.v, b.v)}; }
 
 template <int Shift>
 ZAU_AVX2_INLINE Int32x8 shift_right(Int32x8 a) {

@@ -5,6 +5,7 @@
 #include "synthesis/polyphase.h"
 #include "synthesis/synthesis_avx2.h"
 #include "synthesis/synthesis_sse2.h"
+#include "synthesis/synthesis_sse2_8reg.h"
 
 namespace zau {
 
@@ -27,6 +28,12 @@ SlotSynthesis synthesis_variant(SynthesisVariant variant) {
         case SynthesisVariant::sse2:
 #if ZAU_SYNTHESIS_SSE2
             return synthesize_slot_sse2;
+#else
+            return nullptr;
+#endif
+        case SynthesisVariant::sse2_8reg:
+#if ZAU_SYNTHESIS_SSE2_8REG
+            return synthesize_slot_sse2_8reg;
 #else
             return nullptr;
 #endif

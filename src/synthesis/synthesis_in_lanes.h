@@ -98,29 +98,38 @@ ZAU_LANES_INLINE Butterflies<N> butterflies(const int16_t* samples, int32_t coun
     return g;
 }
 
-// A[m] = sum over p of (pair p of g against pair p of row m) >> 6, m = 0..7, for each block of
-// g. The one pair sum beyond 32 bits, 2^31 (two values -32768 against row 0 of M2, the only
-// row with -32768), comes out of the multiply-add as INT32_MIN; with `exact_row0` set it is
-// shifted as 2^31.
+// How the slot's work is laid out over the vector registers. With sixteen (x86-64) the four
+// matrix products of the DCT are live at once. With eight (i386) each product is rounded to
+// its Y values as soon as it is complete, so that at most about six registers are live.
+enum class RegisterFile { sixteen, eight };
+
+// A[m] = start + sum over p of (pair p of g against pair p of row m) >> 6, m = 0..7, for each
+// block of g.
 template <int P, int N>
-ZAU_LANES_INLINE void accumulate_pair(Int16Lanes<N> g, const int16_t* pairs, bool exact_row0, Wide<N>* acc) {
-    using Sums = Int32Lanes<N / 2>;
+ZAU_LANES_INLINE void accumulate_pair(Int16Lanes<N> g, const int16_t* pairs, Wide<N>* acc) {
     const Int16Lanes<N> gp = broadcast_pair<P>(g);
-    const Sums lo = multiply_add(gp, Int16Lanes<N>::load_block(pairs));
-    const Sums hi = multiply_add(gp, Int16Lanes<N>::load_block(pairs + 8));
-    Sums lo_shifted = shift_right<6>(lo);
-    if (exact_row0) lo_shifted = lo_shifted + (equal(lo, Sums::splat(INT32_MIN)) & Sums::splat(1 << 26));
-    acc->lo = acc->lo + lo_shifted;
-    acc->hi = acc->hi + shift_right<6>(hi);
+    acc->lo = acc->lo + shift_right<6>(multiply_add(gp, Int16Lanes<N>::load_block(pairs)));
+    acc->hi = acc->hi + shift_right<6>(multiply_add(gp, Int16Lanes<N>::load_block(pairs + 8)));
 }
 
 template <int N>
-ZAU_LANES_INLINE Wide<N> matrix_product(Int16Lanes<N> g, const int16_t (*pairs)[16], bool exact_row0) {
-    Wide<N> acc{Int32Lanes<N / 2>::zero(), Int32Lanes<N / 2>::zero()};
-    accumulate_pair<0>(g, pairs[0], exact_row0, &acc);
-    accumulate_pair<1>(g, pairs[1], exact_row0, &acc);
-    accumulate_pair<2>(g, pairs[2], exact_row0, &acc);
-    accumulate_pair<3>(g, pairs[3], exact_row0, &acc);
+ZAU_LANES_INLINE Wide<N> matrix_product(Int16Lanes<N> g, const int16_t (*pairs)[16], Int32Lanes<N / 2> start) {
+    Wide<N> acc{start, start};
+    accumulate_pair<0>(g, pairs[0], &acc);
+    accumulate_pair<1>(g, pairs[1], &acc);
+    accumulate_pair<2>(g, pairs[2], &acc);
+    accumulate_pair<3>(g, pairs[3], &acc);
+    return acc;
+}
+
+// The product with M2, whose row 0 (all -32768) the tables hold halved: the plain code's pair
+// sums of row 0 are -2^15 (g[2p] + g[2p + 1]), multiples of 2^6 that reach 2^31, so its A[0]
+// is exactly twice the sum of the halved ones, none of which leaves 32 bits.
+template <int N>
+ZAU_LANES_INLINE Wide<N> m2_product(Int16Lanes<N> g, const SynthesisSimdTables& tables) {
+    using Sums = Int32Lanes<N / 2>;
+    Wide<N> acc = matrix_product(g, tables.m2, Sums::zero());
+    acc.lo = acc.lo + (acc.lo & Sums::first_of_blocks());
     return acc;
 }
 
@@ -132,23 +141,20 @@ ZAU_LANES_INLINE Wide<8> block_of(const Wide<N>* products) {
     return {block<K % kPerRegister>(w.lo), block<K % kPerRegister>(w.hi)};
 }
 
-// sat16((a + 256) >> 9) for the eight values of lo and hi.
-ZAU_LANES_INLINE Int16x8 round_to_y(Int32x4 lo, Int32x4 hi) {
-    const Int32x4 half = Int32x4::splat(256);
-    return pack_saturated(shift_right<9>(lo + half), shift_right<9>(hi + half));
+// sat16(a >> 9) for the eight sums of lo and hi, which carry the rounding term 256.
+ZAU_LANES_INLINE Int16x8 y_of(Int32x4 lo, Int32x4 hi) { return pack_saturated(shift_right<9>(lo), shift_right<9>(hi)); }
+
+// Y[k] = -(sum over n of x[n] cos((2n + 1) k pi / 64)), k = 0..31, comes from the matrix
+// products A_c, A_d (M2, M4) and A_e, A_f (M2, M4): Y[4m] from A_c, Y[4m + 2] from A_d,
+// Y[4m + 1] from A_e[m] + A_f[m], Y[4m + 3] from A_e[m + 1] + A_f[m] with A_e[8] = 0. These
+// are Y[4m + 1] and Y[4m + 3], with the rounding term in A_f.
+ZAU_LANES_INLINE void odd_y(const Wide<8>& ae, const Wide<8>& af, Int16x8* y1, Int16x8* y3) {
+    *y1 = y_of(ae.lo + af.lo, ae.hi + af.hi);
+    *y3 = y_of(next_lanes(ae.lo, ae.hi) + af.lo, next_lanes(ae.hi, Int32x4::zero()) + af.hi);
 }
 
-// Y[k] = -(sum over n of x[n] cos((2n + 1) k pi / 64)), k = 0..31, as y[0..3] (8 values each),
-// from the matrix products A_c, A_d (M2, M4) and A_e, A_f (M2, M4): Y[4m] from A_c, Y[4m + 2]
-// from A_d, Y[4m + 1] from A_e[m] + A_f[m], Y[4m + 3] from A_e[m + 1] + A_f[m] with A_e[8] = 0.
-ZAU_LANES_INLINE void recombine(const Wide<8>& ac, const Wide<8>& ad, const Wide<8>& ae, const Wide<8>& af, Int16x8* y) {
-    const Int16x8 y0 = round_to_y(ac.lo, ac.hi);
-    const Int16x8 y2 = round_to_y(ad.lo, ad.hi);
-    const Int16x8 y1 = round_to_y(ae.lo + af.lo, ae.hi + af.hi);
-    const Int32x4 ae_next_lo = next_lanes(ae.lo, ae.hi);
-    const Int32x4 ae_next_hi = next_lanes(ae.hi, Int32x4::zero());
-    const Int16x8 y3 = round_to_y(ae_next_lo + af.lo, ae_next_hi + af.hi);
-
+// y[0..3] (Y in order, eight values each) from Y[4m], Y[4m + 1], Y[4m + 2] and Y[4m + 3].
+ZAU_LANES_INLINE void interleave_y(Int16x8 y0, Int16x8 y1, Int16x8 y2, Int16x8 y3, Int16x8* y) {
     const Int16x8 y01_lo = interleave_low(y0, y1);
     const Int16x8 y01_hi = interleave_high(y0, y1);
     const Int16x8 y23_lo = interleave_low(y2, y3);
@@ -157,6 +163,37 @@ ZAU_LANES_INLINE void recombine(const Wide<8>& ac, const Wide<8>& ad, const Wide
     y[1] = interleave_pairs_high(y01_lo, y23_lo);
     y[2] = interleave_pairs_low(y01_hi, y23_hi);
     y[3] = interleave_pairs_high(y01_hi, y23_hi);
+}
+
+// Y from the butterflies, y[0..3] (eight values each).
+template <int N, RegisterFile F>
+ZAU_LANES_INLINE void dct_y(const Butterflies<N>& g, const SynthesisSimdTables& tables, Int16x8* y) {
+    const Int32Lanes<N / 2> bias = Int32Lanes<N / 2>::splat(256);
+    const Int32x4 bias4 = Int32x4::splat(256);
+    Int16x8 y0, y1, y2, y3;
+    if constexpr (F == RegisterFile::eight) {
+        static_assert(N == 8, "one product per register");
+        // e and f first: their two Y registers then stay live through the products of c and d.
+        const Wide<8> ae = m2_product(g.ce[1], tables);
+        odd_y(ae, matrix_product(g.df[1], tables.m4, bias), &y1, &y3);
+        const Wide<8> ac = m2_product(g.ce[0], tables);
+        y0 = y_of(ac.lo + bias4, ac.hi + bias4);
+        const Wide<8> ad = matrix_product(g.df[0], tables.m4, bias);
+        y2 = y_of(ad.lo, ad.hi);
+    } else {
+        Wide<N> ace[kRegisters16<N>], adf[kRegisters16<N>];
+        ZAU_UNROLLED
+        for (int32_t r = 0; r < kRegisters16<N>; ++r) {
+            ace[r] = m2_product(g.ce[r], tables);
+            adf[r] = matrix_product(g.df[r], tables.m4, bias);
+        }
+        const Wide<8> ac = block_of<0>(ace);
+        const Wide<8> ad = block_of<0>(adf);
+        y0 = y_of(ac.lo + bias4, ac.hi + bias4);
+        y2 = y_of(ad.lo, ad.hi);
+        odd_y(block_of<1>(ace), block_of<1>(adf), &y1, &y3);
+    }
+    interleave_y(y0, y1, y2, y3, y);
 }
 
 // The new V vector from Y, eight blocks of eight values: V[0..15] = -Y[16..31] (saturated),
@@ -173,38 +210,54 @@ ZAU_LANES_INLINE void v_vector(const Int16x8* y, Int16x8* v) {
     v[7] = y[1];
 }
 
-// Adds tap t's pair sums, shifted, for the outputs j..j + N - 1: each pair (V[128t + j],
-// V[128t + 96 + j]) against the window pair that `window` holds in the same order.
-template <int Shift, int N>
-ZAU_LANES_INLINE void accumulate_tap(const int16_t* ring, int32_t o, int32_t tap, int32_t j, const int16_t* window,
+// Adds tap t's pair sums, shifted, for the outputs j..j + G N - 1 (G registers): each pair
+// (V[128t + j], V[128t + 96 + j]) against the window pair that `window` holds in the same
+// order. The ring's vectors start at multiples of 64 values (aligned, as the ring is) and none
+// wraps inside, so the tap reads G registers from each of two starts.
+template <int Shift, int N, int G>
+ZAU_LANES_INLINE void accumulate_tap(const int16_t* values, int32_t o, int32_t tap, int32_t j, const int16_t* window,
                                      Wide<N>* acc) {
     using Lanes = Int16Lanes<N>;
-    const Lanes a = Lanes::load(ring + SynthesisRing::wrap(o + 128 * tap + j));
-    const Lanes b = Lanes::load(ring + SynthesisRing::wrap(o + 128 * tap + 96 + j));
-    acc->lo = acc->lo + shift_right<Shift>(multiply_add(interleave_low(a, b), Lanes::load(window)));
-    acc->hi = acc->hi + shift_right<Shift>(multiply_add(interleave_high(a, b), Lanes::load(window + N)));
+    const int16_t* first = values + SynthesisRing::wrap(o + 128 * tap) + j;
+    const int16_t* second = values + SynthesisRing::wrap(o + 128 * tap + 96) + j;
+    ZAU_UNROLLED
+    for (int32_t k = 0; k < G; ++k) {
+        const Lanes a = Lanes::load_aligned(first + N * k);
+        const Lanes b = Lanes::load_aligned(second + N * k);
+        const int16_t* w = window + 2 * N * k;
+        acc[k].lo = acc[k].lo + shift_right<Shift>(multiply_add(interleave_low(a, b), Lanes::load(w)));
+        acc[k].hi = acc[k].hi + shift_right<Shift>(multiply_add(interleave_high(a, b), Lanes::load(w + N)));
+    }
 }
 
-// out[j..j + N - 1] = sat16((acc + 32) >> 6), acc = sum over the taps of the pair sums
+// Registers of outputs that one pass of the windowing sums: all 32 outputs with sixteen
+// registers, two registers' worth (four sums live) with eight.
+template <int N, RegisterFile F>
+constexpr int32_t kWindowRegisters = F == RegisterFile::eight ? 2 : 32 / N;
+
+// out[j..j + G N - 1] = sat16((acc + 32) >> 6), acc = sum over the taps of the pair sums
 // shifted by 9 (7 for taps 3 and 4, whose window values carry two fraction bits less).
-template <int N>
-ZAU_LANES_INLINE void window_outputs(const int16_t* ring, int32_t o, int32_t j, const int16_t (*window)[64], int16_t* out) {
+template <int N, int G>
+ZAU_LANES_INLINE void window_outputs(const int16_t* values, int32_t o, int32_t j, const int16_t (*window)[64], int16_t* out) {
     using Sums = Int32Lanes<N / 2>;
-    Wide<N> acc{Sums::zero(), Sums::zero()};
-    accumulate_tap<9>(ring, o, 0, j, window[0] + 2 * j, &acc);
-    accumulate_tap<9>(ring, o, 1, j, window[1] + 2 * j, &acc);
-    accumulate_tap<9>(ring, o, 2, j, window[2] + 2 * j, &acc);
-    accumulate_tap<7>(ring, o, 3, j, window[3] + 2 * j, &acc);
-    accumulate_tap<7>(ring, o, 4, j, window[4] + 2 * j, &acc);
-    accumulate_tap<9>(ring, o, 5, j, window[5] + 2 * j, &acc);
-    accumulate_tap<9>(ring, o, 6, j, window[6] + 2 * j, &acc);
-    accumulate_tap<9>(ring, o, 7, j, window[7] + 2 * j, &acc);
     const Sums bias = Sums::splat(32);
-    store(out + j, pack_saturated(shift_right<6>(acc.lo + bias), shift_right<6>(acc.hi + bias)));
+    Wide<N> acc[G];
+    ZAU_UNROLLED
+    for (int32_t k = 0; k < G; ++k) acc[k] = {bias, bias};
+    accumulate_tap<9, N, G>(values, o, 0, j, window[0] + 2 * j, acc);
+    accumulate_tap<9, N, G>(values, o, 1, j, window[1] + 2 * j, acc);
+    accumulate_tap<9, N, G>(values, o, 2, j, window[2] + 2 * j, acc);
+    accumulate_tap<7, N, G>(values, o, 3, j, window[3] + 2 * j, acc);
+    accumulate_tap<7, N, G>(values, o, 4, j, window[4] + 2 * j, acc);
+    accumulate_tap<9, N, G>(values, o, 5, j, window[5] + 2 * j, acc);
+    accumulate_tap<9, N, G>(values, o, 6, j, window[6] + 2 * j, acc);
+    accumulate_tap<9, N, G>(values, o, 7, j, window[7] + 2 * j, acc);
+    ZAU_UNROLLED
+    for (int32_t k = 0; k < G; ++k) store(out + j + N * k, pack_saturated(shift_right<6>(acc[k].lo), shift_right<6>(acc[k].hi)));
 }
 
-// The slot synthesis of polyphase.h in registers of N lanes.
-template <int N>
+// The slot synthesis of polyphase.h in registers of N lanes, laid out for register file F.
+template <int N, RegisterFile F>
 ZAU_LANES_INLINE void synthesize_slot_in_lanes(int16_t* samples, int32_t count, SynthesisRing& ring, int32_t ch, int16_t* out) {
     const SynthesisSimdTables& tables = synthesis_simd_tables();
     const Butterflies<N> g = butterflies<N>(samples, count, tables);
@@ -214,21 +267,18 @@ ZAU_LANES_INLINE void synthesize_slot_in_lanes(int16_t* samples, int32_t count, 
     }
     const int32_t o = ring.advance(ch);
     int16_t* values = ring.values[ch];
-    Wide<N> ace[kRegisters16<N>], adf[kRegisters16<N>];
-    ZAU_UNROLLED
-    for (int32_t r = 0; r < kRegisters16<N>; ++r) {
-        ace[r] = matrix_product(g.ce[r], tables.m2, true);
-        adf[r] = matrix_product(g.df[r], tables.m4, false);
-    }
     Int16x8 y[4];
-    recombine(block_of<0>(ace), block_of<0>(adf), block_of<1>(ace), block_of<1>(adf), y);
+    dct_y<N, F>(g, tables, y);
     Int16x8 v[8];
     v_vector(y, v);
     // Stored in whole registers, so that the windowing's loads of them forward.
     ZAU_UNROLLED
     for (int32_t k = 0; k < 64 / N; ++k) store(values + o + N * k, Int16Lanes<N>::from_blocks(v + (N / 8) * k));
+    constexpr int32_t kPass = N * kWindowRegisters<N, F>;
     ZAU_UNROLLED
-    for (int32_t j = 0; j < 32; j += N) window_outputs<N>(values, o, j, tables.window[lane_layout(N)], out);
+    for (int32_t j = 0; j < 32; j += kPass) {
+        window_outputs<N, kWindowRegisters<N, F>>(values, o, j, tables.window[lane_layout(N)], out);
+    }
 }
 
 }  // namespace

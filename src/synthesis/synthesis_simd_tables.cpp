@@ -36,7 +36,8 @@ SynthesisSimdTables make_synthesis_simd_tables() {
     for (int32_t p = 0; p < 4; ++p) {
         for (int32_t m = 0; m < 8; ++m) {
             for (int32_t k = 0; k < 2; ++k) {
-                tables.m2[p][2 * m + k] = kSynthesisMatrix.m2[m][2 * p + k];
+                const int16_t m2 = kSynthesisMatrix.m2[m][2 * p + k];
+                tables.m2[p][2 * m + k] = static_cast<int16_t>(m == 0 ? m2 / 2 : m2);
                 tables.m4[p][2 * m + k] = kSynthesisMatrix.m4[m][2 * p + k];
             }
         }
