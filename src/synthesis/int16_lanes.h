@@ -40,7 +40,7 @@ struct Int16Lanes<8> {
         return {_mm_load_si128(reinterpret_cast<const __m128i*>(p))};
     }
     // p[0..7] in every block.
-    static ZAU_LANES_INLINE Int16Lanes load_block(const int16_t* p) { return load(p); }
+    static ZAU_LANES_INLINE Int16Lanes load_block(const int16_t* p) { return load_aligned(p); }
     static ZAU_LANES_INLINE Int16Lanes zero() { return {_mm_setzero_si128()}; }
     static ZAU_LANES_INLINE Int16Lanes splat(int16_t value) { return {_mm_set1_epi16(value)}; }
     // -1 in the lanes j with first + j < limit, 0 in the others (first, limit within 16 bits).
@@ -153,6 +153,11 @@ ZAU_LANES_INLINE Int32x4 shift_left(Int32x4 a) {
 ZAU_LANES_INLINE Int32x4 shift_right_blocks(Int32x4 a, const int32_t* counts) {
     return {_mm_sra_epi32(a.v, _mm_cvtsi32_si128(counts[0]))};
 }
+
+// a as it is here, held in a register: the compiler may not regroup the sums that made it
+// with later ones (which, done as a tree, keeps every term live at once and spills on i386).
+ZAU_LANES_INLINE void hold(Int32x4& a) { __asm__("" : "+x"(a.v)); }
+ZAU_LANES_INLINE void hold(Int16x8& a) { __asm__("" : "+x"(a.v)); }
 
 // Lanes 1..3 of a, then lane 0 of b.
 ZAU_LANES_INLINE Int32x4 next_lanes(Int32x4 a, Int32x4 b) {

@@ -129,6 +129,9 @@ ZAU_AVX2_INLINE Int32x8 shift_right_blocks(Int32x8 a, const int32_t* counts) {
     return {_mm256_srav_epi32(a.v, _mm256_setr_epi32(c0, c0, c0, c0, c1, c1, c1, c1))};
 }
 
+ZAU_AVX2_INLINE void hold(Int32x8& a) { __asm__("" : "+x"(a.v)); }
+ZAU_AVX2_INLINE void hold(Int16x16& a) { __asm__("" : "+x"(a.v)); }
+
 template <int K>
 ZAU_AVX2_INLINE Int32x4 block(Int32x8 a) {
     static_assert(K == 0 || K == 1, "two blocks");

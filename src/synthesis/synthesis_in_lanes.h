@@ -82,6 +82,7 @@ ZAU_LANES_INLINE Butterflies<N> butterflies(const int16_t* samples, int32_t coun
         Sums hi = shift_right_blocks(multiply_add(interleave_high(v, one), Lanes::load(pairs + 2 * N * r + N)), upper_shifts);
         if (r == kRegisters - 1) hi = hi + shift_left<1>(hi & Sums::only_last());
         bp[r] = pack_checked(lo, hi, &overflow);
+        hold(overflow);
     }
 
     // Stage 2: c, d from b[0..7] and b[15..8], e, f from b'[0..7] and b'[15..8].
@@ -93,6 +94,7 @@ ZAU_LANES_INLINE Butterflies<N> butterflies(const int16_t* samples, int32_t coun
         const Lanes reversed = reverse_blocks(second[r]);
         g.ce[r] = add_checked(first[r], reversed, &overflow);
         g.df[r] = sub_checked(first[r], reversed, &overflow);
+        hold(overflow);
     }
     g.overflow = any_lane(overflow);
     return g;
@@ -110,6 +112,8 @@ ZAU_LANES_INLINE void accumulate_pair(Int16Lanes<N> g, const int16_t* pairs, Wid
     const Int16Lanes<N> gp = broadcast_pair<P>(g);
     acc->lo = acc->lo + shift_right<6>(multiply_add(gp, Int16Lanes<N>::load_block(pairs)));
     acc->hi = acc->hi + shift_right<6>(multiply_add(gp, Int16Lanes<N>::load_block(pairs + 8)));
+    hold(acc->lo);
+    hold(acc->hi);
 }
 
 template <int N>
@@ -165,6 +169,15 @@ ZAU_LANES_INLINE void interleave_y(Int16x8 y0, Int16x8 y1, Int16x8 y2, Int16x8 y
     y[3] = interleave_pairs_high(y01_hi, y23_hi);
 }
 
+// The tables, as if read anew: a product that takes its matrix through this reads the rows
+// from memory into its multiply-adds, where the compiler would otherwise keep the rows that an
+// earlier product loaded, in registers that eight cannot spare.
+ZAU_LANES_INLINE const SynthesisSimdTables& reread(const SynthesisSimdTables& tables) {
+    const SynthesisSimdTables* p = &tables;
+    __asm__("" : "+r"(p));
+    return *p;
+}
+
 // Y from the butterflies, y[0..3] (eight values each).
 template <int N, RegisterFile F>
 ZAU_LANES_INLINE void dct_y(const Butterflies<N>& g, const SynthesisSimdTables& tables, Int16x8* y) {
@@ -176,9 +189,9 @@ ZAU_LANES_INLINE void dct_y(const Butterflies<N>& g, const SynthesisSimdTables& 
         // e and f first: their two Y registers then stay live through the products of c and d.
         const Wide<8> ae = m2_product(g.ce[1], tables);
         odd_y(ae, matrix_product(g.df[1], tables.m4, bias), &y1, &y3);
-        const Wide<8> ac = m2_product(g.ce[0], tables);
+        const Wide<8> ac = m2_product(g.ce[0], reread(tables));
         y0 = y_of(ac.lo + bias4, ac.hi + bias4);
-        const Wide<8> ad = matrix_product(g.df[0], tables.m4, bias);
+        const Wide<8> ad = matrix_product(g.df[0], reread(tables).m4, bias);
         y2 = y_of(ad.lo, ad.hi);
     } else {
         Wide<N> ace[kRegisters16<N>], adf[kRegisters16<N>];
@@ -227,6 +240,8 @@ ZAU_LANES_INLINE void accumulate_tap(const int16_t* values, int32_t o, int32_t t
         const int16_t* w = window + 2 * N * k;
         acc[k].lo = acc[k].lo + shift_right<Shift>(multiply_add(interleave_low(a, b), Lanes::load(w)));
         acc[k].hi = acc[k].hi + shift_right<Shift>(multiply_add(interleave_high(a, b), Lanes::load(w + N)));
+        hold(acc[k].lo);
+        hold(acc[k].hi);
     }
 }
 
