@@ -1,10 +1,11 @@
 // The polyphase synthesis slot over registers of N 16-bit lanes, bit for bit the plain integer
 // form, written once for every lane width. The plain code keeps the DCT's butterfly values in
-// 32 bits; here they are computed in 16-bit lanes, which gives the same values whenever every
-// one of them fits in 16 bits (almost every slot). Each butterfly is therefore also checked,
-// and a slot in which one leaves the 16-bit range is handed to the plain code instead. The
-// matrix products and the windowing sum each pair of adjacent products with a multiply-add
-// exactly as the plain code sums them.
+// 32 bits; here they are computed in 16-bit lanes with saturation, which gives the same values
+// whenever every one of them fits in 16 bits (almost every slot). The range of the butterfly
+// values is therefore tracked, and a slot in which one reaches -32768 or 32767 (clipped, or
+// exact at the limit) is handed to the plain code instead. The matrix products and the
+// windowing sum each pair of adjacent products with a multiply-add exactly as the plain code
+// sums them.
 //
 // Each variant's file compiles its own copy for its own target (hence the unnamed namespace).
 // The file of the AVX2 variant defines ZAU_SYNTHESIS_FOR_AVX2 before including this header: the
@@ -40,13 +41,14 @@ template <int N>
 constexpr int32_t kRegisters16 = 16 / N;
 
 // The DCT's second butterfly stage as the matrix products take it, c then e and d then f
-// (16-value vectors), and whether some butterfly value left the 16-bit range (then they are
-// not the plain code's).
+// (16-value vectors), and whether some butterfly value reached -32768 or 32767 (then they may
+// not be the plain code's). Values within -32767..32766 keep every pair sum of the matrix
+// products below 2^31 in magnitude.
 template <int N>
 struct Butterflies {
     Int16Lanes<N> ce[kRegisters16<N>];
     Int16Lanes<N> df[kRegisters16<N>];
-    bool overflow;
+    bool at_limits;
 };
 
 // Stages 1 and 2 of the fast DCT of the samples, with x[count..31] taken as 0.
@@ -59,7 +61,7 @@ ZAU_LANES_INLINE Butterflies<N> butterflies(const int16_t* samples, int32_t coun
     Lanes x[2 * kRegisters];
     ZAU_UNROLLED
     for (int32_t r = 0; r < 2 * kRegisters; ++r) x[r] = Lanes::load(samples + N * r) & Lanes::below(N * r, limit);
-    Lanes overflow = Lanes::zero();
+    Lanes low = Lanes::zero(), high = Lanes::zero();
 
     // Stage 1: b[i] = x[i] + x[31 - i]; b'[i] = (v K_i + 2^(s_i - 1)) >> s_i with
     // v = x[i] - x[31 - i], the rounding term riding in the multiply-add beside v x K_i, and
@@ -70,8 +72,10 @@ ZAU_LANES_INLINE Butterflies<N> butterflies(const int16_t* samples, int32_t coun
     ZAU_UNROLLED
     for (int32_t r = 0; r < kRegisters; ++r) {
         const Lanes reversed = reverse(x[2 * kRegisters - 1 - r]);
-        b[r] = add_checked(x[r], reversed, &overflow);
-        const Lanes v = sub_checked(x[r], reversed, &overflow);
+        b[r] = add_saturated(x[r], reversed);
+        const Lanes v = sub_saturated(x[r], reversed);
+        widen_range(b[r], &low, &high);
+        widen_range(v, &low, &high);
         int32_t lower_shifts[N / 8], upper_shifts[N / 8];
         ZAU_UNROLLED
         for (int32_t k = 0; k < N / 8; ++k) {
@@ -81,8 +85,8 @@ ZAU_LANES_INLINE Butterflies<N> butterflies(const int16_t* samples, int32_t coun
         const Sums lo = shift_right_blocks(multiply_add(interleave_low(v, one), Lanes::load(pairs + 2 * N * r)), lower_shifts);
         Sums hi = shift_right_blocks(multiply_add(interleave_high(v, one), Lanes::load(pairs + 2 * N * r + N)), upper_shifts);
         if (r == kRegisters - 1) hi = hi + shift_left<1>(hi & Sums::only_last());
-        bp[r] = pack_checked(lo, hi, &overflow);
-        hold(overflow);
+        bp[r] = pack_saturated(lo, hi);
+        widen_range(bp[r], &low, &high);
     }
 
     // Stage 2: c, d from b[0..7] and b[15..8], e, f from b'[0..7] and b'[15..8].
@@ -92,11 +96,12 @@ ZAU_LANES_INLINE Butterflies<N> butterflies(const int16_t* samples, int32_t coun
     ZAU_UNROLLED
     for (int32_t r = 0; r < kRegisters; ++r) {
         const Lanes reversed = reverse_blocks(second[r]);
-        g.ce[r] = add_checked(first[r], reversed, &overflow);
-        g.df[r] = sub_checked(first[r], reversed, &overflow);
-        hold(overflow);
+        g.ce[r] = add_saturated(first[r], reversed);
+        g.df[r] = sub_saturated(first[r], reversed);
+        widen_range(g.ce[r], &low, &high);
+        widen_range(g.df[r], &low, &high);
     }
-    g.overflow = any_lane(overflow);
+    g.at_limits = reaches_limits(low, high);
     return g;
 }
 
@@ -108,32 +113,21 @@ enum class RegisterFile { sixteen, eight };
 // A[m] = start + sum over p of (pair p of g against pair p of row m) >> 6, m = 0..7, for each
 // block of g.
 template <int P, int N>
-ZAU_LANES_INLINE void accumulate_pair(Int16Lanes<N> g, const int16_t* pairs, Wide<N>* acc) {
+ZAU_LANES_INLINE void accumulate_pair(Int16Lanes<N> g, const int16_t (*pairs)[16], Wide<N>* acc) {
     const Int16Lanes<N> gp = broadcast_pair<P>(g);
-    acc->lo = acc->lo + shift_right<6>(multiply_add(gp, Int16Lanes<N>::load_block(pairs)));
-    acc->hi = acc->hi + shift_right<6>(multiply_add(gp, Int16Lanes<N>::load_block(pairs + 8)));
+    acc->lo = acc->lo + shift_right<6>(multiply_add(gp, Int16Lanes<N>::load_aligned(pairs[0])));
+    acc->hi = acc->hi + shift_right<6>(multiply_add(gp, Int16Lanes<N>::load_aligned(pairs[1])));
     hold(acc->lo);
     hold(acc->hi);
 }
 
 template <int N>
-ZAU_LANES_INLINE Wide<N> matrix_product(Int16Lanes<N> g, const int16_t (*pairs)[16], Int32Lanes<N / 2> start) {
+ZAU_LANES_INLINE Wide<N> matrix_product(Int16Lanes<N> g, const int16_t (*pairs)[2][16], Int32Lanes<N / 2> start) {
     Wide<N> acc{start, start};
     accumulate_pair<0>(g, pairs[0], &acc);
     accumulate_pair<1>(g, pairs[1], &acc);
     accumulate_pair<2>(g, pairs[2], &acc);
     accumulate_pair<3>(g, pairs[3], &acc);
-    return acc;
-}
-
-// The product with M2, whose row 0 (all -32768) the tables hold halved: the plain code's pair
-// sums of row 0 are -2^15 (g[2p] + g[2p + 1]), multiples of 2^6 that reach 2^31, so its A[0]
-// is exactly twice the sum of the halved ones, none of which leaves 32 bits.
-template <int N>
-ZAU_LANES_INLINE Wide<N> m2_product(Int16Lanes<N> g, const SynthesisSimdTables& tables) {
-    using Sums = Int32Lanes<N / 2>;
-    Wide<N> acc = matrix_product(g, tables.m2, Sums::zero());
-    acc.lo = acc.lo + (acc.lo & Sums::first_of_blocks());
     return acc;
 }
 
@@ -181,15 +175,16 @@ ZAU_LANES_INLINE const SynthesisSimdTables& reread(const SynthesisSimdTables& ta
 // Y from the butterflies, y[0..3] (eight values each).
 template <int N, RegisterFile F>
 ZAU_LANES_INLINE void dct_y(const Butterflies<N>& g, const SynthesisSimdTables& tables, Int16x8* y) {
-    const Int32Lanes<N / 2> bias = Int32Lanes<N / 2>::splat(256);
+    using Sums = Int32Lanes<N / 2>;
+    const Sums bias = Sums::splat(256);
     const Int32x4 bias4 = Int32x4::splat(256);
     Int16x8 y0, y1, y2, y3;
     if constexpr (F == RegisterFile::eight) {
         static_assert(N == 8, "one product per register");
         // e and f first: their two Y registers then stay live through the products of c and d.
-        const Wide<8> ae = m2_product(g.ce[1], tables);
+        const Wide<8> ae = matrix_product(g.ce[1], tables.m2, Sums::zero());
         odd_y(ae, matrix_product(g.df[1], tables.m4, bias), &y1, &y3);
-        const Wide<8> ac = m2_product(g.ce[0], reread(tables));
+        const Wide<8> ac = matrix_product(g.ce[0], reread(tables).m2, Sums::zero());
         y0 = y_of(ac.lo + bias4, ac.hi + bias4);
         const Wide<8> ad = matrix_product(g.df[0], reread(tables).m4, bias);
         y2 = y_of(ad.lo, ad.hi);
@@ -197,7 +192,7 @@ ZAU_LANES_INLINE void dct_y(const Butterflies<N>& g, const SynthesisSimdTables& 
         Wide<N> ace[kRegisters16<N>], adf[kRegisters16<N>];
         ZAU_UNROLLED
         for (int32_t r = 0; r < kRegisters16<N>; ++r) {
-            ace[r] = m2_product(g.ce[r], tables);
+            ace[r] = matrix_product(g.ce[r], tables.m2, Sums::zero());
             adf[r] = matrix_product(g.df[r], tables.m4, bias);
         }
         const Wide<8> ac = block_of<0>(ace);
@@ -276,7 +271,7 @@ template <int N, RegisterFile F>
 ZAU_LANES_INLINE void synthesize_slot_in_lanes(int16_t* samples, int32_t count, SynthesisRing& ring, int32_t ch, int16_t* out) {
     const SynthesisSimdTables& tables = synthesis_simd_tables();
     const Butterflies<N> g = butterflies<N>(samples, count, tables);
-    if (g.overflow) {
+    if (g.at_limits) {
         synthesize_slot(samples, count, ring, ch, out);
         return;
     }
