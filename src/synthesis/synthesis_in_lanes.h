@@ -105,11 +105,6 @@ ZAU_LANES_INLINE Butterflies<N> butterflies(const int16_t* samples, int32_t coun
     return g;
 }
 
-// How the slot's work is laid out over the vector registers. With sixteen (x86-64) the four
-// matrix products of the DCT are live at once. With eight (i386) each product is rounded to
-// its Y values as soon as it is complete, so that at most about six registers are live.
-enum class RegisterFile { sixteen, eight };
-
 // A[m] = start + sum over p of (pair p of g against pair p of row m) >> 6, m = 0..7, for each
 // block of g.
 template <int P, int N>
@@ -163,44 +158,24 @@ ZAU_LANES_INLINE void interleave_y(Int16x8 y0, Int16x8 y1, Int16x8 y2, Int16x8 y
     y[3] = interleave_pairs_high(y01_hi, y23_hi);
 }
 
-// The tables, as if read anew: a product that takes its matrix through this reads the rows
-// from memory into its multiply-adds, where the compiler would otherwise keep the rows that an
-// earlier product loaded, in registers that eight cannot spare.
-ZAU_LANES_INLINE const SynthesisSimdTables& reread(const SynthesisSimdTables& tables) {
-    const SynthesisSimdTables* p = &tables;
-    __asm__("" : "+r"(p));
-    return *p;
-}
-
 // Y from the butterflies, y[0..3] (eight values each).
-template <int N, RegisterFile F>
+template <int N>
 ZAU_LANES_INLINE void dct_y(const Butterflies<N>& g, const SynthesisSimdTables& tables, Int16x8* y) {
     using Sums = Int32Lanes<N / 2>;
     const Sums bias = Sums::splat(256);
-    const Int32x4 bias4 = Int32x4::splat(256);
-    Int16x8 y0, y1, y2, y3;
-    if constexpr (F == RegisterFile::eight) {
-        static_assert(N == 8, "one product per register");
-        // e and f first: their two Y registers then stay live through the products of c and d.
-        const Wide<8> ae = matrix_product(g.ce[1], tables.m2, Sums::zero());
-        odd_y(ae, matrix_product(g.df[1], tables.m4, bias), &y1, &y3);
-        const Wide<8> ac = matrix_product(g.ce[0], reread(tables).m2, Sums::zero());
-        y0 = y_of(ac.lo + bias4, ac.hi + bias4);
-        const Wide<8> ad = matrix_product(g.df[0], reread(tables).m4, bias);
-        y2 = y_of(ad.lo, ad.hi);
-    } else {
-        Wide<N> ace[kRegisters16<N>], adf[kRegisters16<N>];
-        ZAU_UNROLLED
-        for (int32_t r = 0; r < kRegisters16<N>; ++r) {
-            ace[r] = matrix_product(g.ce[r], tables.m2, Sums::zero());
-            adf[r] = matrix_product(g.df[r], tables.m4, bias);
-        }
-        const Wide<8> ac = block_of<0>(ace);
-        const Wide<8> ad = block_of<0>(adf);
-        y0 = y_of(ac.lo + bias4, ac.hi + bias4);
-        y2 = y_of(ad.lo, ad.hi);
-        odd_y(block_of<1>(ace), block_of<1>(adf), &y1, &y3);
+    Wide<N> ace[kRegisters16<N>], adf[kRegisters16<N>];
+    ZAU_UNROLLED
+    for (int32_t r = 0; r < kRegisters16<N>; ++r) {
+        ace[r] = matrix_product(g.ce[r], tables.m2, Sums::zero());
+        adf[r] = matrix_product(g.df[r], tables.m4, bias);
     }
+    const Wide<8> ac = block_of<0>(ace);
+    const Wide<8> ad = block_of<0>(adf);
+    const Int32x4 bias4 = Int32x4::splat(256);
+    const Int16x8 y0 = y_of(ac.lo + bias4, ac.hi + bias4);
+    const Int16x8 y2 = y_of(ad.lo, ad.hi);
+    Int16x8 y1, y3;
+    odd_y(block_of<1>(ace), block_of<1>(adf), &y1, &y3);
     interleave_y(y0, y1, y2, y3, y);
 }
 
@@ -240,8 +215,13 @@ ZAU_LANES_INLINE void accumulate_tap(const int16_t* values, int32_t o, int32_t t
     }
 }
 
-// Registers of outputs that one pass of the windowing sums: all 32 outputs with sixteen
-// registers, two registers' worth (four sums live) with eight.
+// How the windowing is laid out over the vector registers: with sixteen (x86-64) one pass sums
+// all 32 outputs; with eight (i386) a pass sums two registers' worth, so that its four sums,
+// the two values read and their copy stay in registers, at the cost of a second pass that
+// finds the ring's vectors again.
+enum class RegisterFile { sixteen, eight };
+
+// Registers of outputs that one pass of the windowing sums.
 template <int N, RegisterFile F>
 constexpr int32_t kWindowRegisters = F == RegisterFile::eight ? 2 : 32 / N;
 
@@ -278,7 +258,7 @@ ZAU_LANES_INLINE void synthesize_slot_in_lanes(int16_t* samples, int32_t count, 
     const int32_t o = ring.advance(ch);
     int16_t* values = ring.values[ch];
     Int16x8 y[4];
-    dct_y<N, F>(g, tables, y);
+    dct_y<N>(g, tables, y);
     Int16x8 v[8];
     v_vector(y, v);
     // Stored in whole registers, so that the windowing's loads of them forward.
