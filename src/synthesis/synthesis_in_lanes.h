@@ -193,6 +193,14 @@ ZAU_LANES_INLINE void v_vector(const Int16x8* y, Int16x8* v) {
     v[7] = y[1];
 }
 
+// values + wrap(position), wrapped as a byte offset, which the loads take without scaling (a
+// register less on i386).
+ZAU_LANES_INLINE const int16_t* ring_at(const int16_t* values, int32_t position) {
+    constexpr int32_t kBytes = static_cast<int32_t>(sizeof(int16_t));
+    const int32_t offset = kBytes * position & (kBytes * SynthesisRing::kSize - 1);
+    return reinterpret_cast<const int16_t*>(reinterpret_cast<const char*>(values) + offset);
+}
+
 // Adds tap t's pair sums, shifted, for the outputs j..j + G N - 1 (G registers): each pair
 // (V[128t + j], V[128t + 96 + j]) against the window pair that `window` holds in the same
 // order. The ring's vectors start at multiples of 64 values (aligned, as the ring is) and none
@@ -201,8 +209,8 @@ template <int Shift, int N, int G>
 ZAU_LANES_INLINE void accumulate_tap(const int16_t* values, int32_t o, int32_t tap, int32_t j, const int16_t* window,
                                      Wide<N>* acc) {
     using Lanes = Int16Lanes<N>;
-    const int16_t* first = values + SynthesisRing::wrap(o + 128 * tap) + j;
-    const int16_t* second = values + SynthesisRing::wrap(o + 128 * tap + 96) + j;
+    const int16_t* first = ring_at(values, o + 128 * tap) + j;
+    const int16_t* second = ring_at(values, o + 128 * tap + 96) + j;
     ZAU_UNROLLED
     for (int32_t k = 0; k < G; ++k) {
         const Lanes a = Lanes::load_aligned(first + N * k);
