@@ -3,11 +3,12 @@
 //
 //   zau_bench [--reps N] [--dir DIR] [FILE...]            time per output sample, each decoder
 //   zau_bench --threads N [--reps N] [--dir DIR] [FILE...] throughput of N streams on N threads
+//   --only DECODER                                         only zauam6, libmpg123 or libmad (mpg123, mad)
 //   --callback                                             zauam6 with a user callback set
 //
 // FILE is a path or a name inside DIR (default: every .mp1/.mp2/.mp3 of DIR; DIR defaults to
 // $ZAU_BENCH or the shared bench folder beside the checkout). An output sample is one 16-bit
-// value of one channel.
+// value of one channel. Every decoder decodes each file once untimed, then `reps` times timed.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,7 @@ namespace {
 struct Options {
     int reps = 9;
     int threads = 0;
+    std::string only;
     std::string dir;
     std::vector<std::string> files;
 };
@@ -47,6 +49,8 @@ bool parse_options(int argc, char** argv, Options* options) {
             if (!parse_count(argv[++i], &options->reps)) return false;
         } else if (arg == "--threads" && has_value) {
             if (!parse_count(argv[++i], &options->threads)) return false;
+        } else if (arg == "--only" && has_value) {
+            options->only = argv[++i];
         } else if (arg == "--callback") {
             set_zauam6_callback(true);
         } else if (arg == "--dir" && has_value) {
@@ -60,45 +64,71 @@ bool parse_options(int argc, char** argv, Options* options) {
     return true;
 }
 
-const Decoder kDecoders[] = {
-    {"zauam6", decode_zauam6},
-    {"libmpg123", decode_mpg123},
-    {"libmad", decode_mad},
-};
-constexpr size_t kDecoderCount = sizeof(kDecoders) / sizeof(kDecoders[0]);
+// A figure of the table, or "-" where there is none (a decoder left out or absent).
+std::string cell(bool present, double value, const char* format) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    return present ? text : "-";
+}
 
-// Every decoder on every file, the repetitions interleaved so that a change in the machine's
-// load touches all decoders alike.
-int compare_decoders(const std::vector<InputFile>& inputs, int reps) {
+// The decoders of this build that --only selects (all when empty); false when none.
+bool select_decoders(const std::string& only, std::vector<const Decoder*>* decoders) {
+    const Decoder* all[] = {&zauam6_decoder, &mpg123_decoder, &mad_decoder};
+    for (const Decoder* decoder : all) {
+        const std::string name = decoder->name;
+        const bool chosen = only.empty() || only == name || "lib" + only == name;
+        decoders->push_back(chosen && decoder->decode ? decoder : nullptr);
+    }
+    return std::any_of(decoders->begin(), decoders->end(), [](const Decoder* d) { return d != nullptr; });
+}
+
+// Every selected decoder on every file, the repetitions interleaved so that a change in the
+// machine's load touches all decoders alike. Each file is decoded once untimed by every decoder
+// (to check it and size the output) before the `reps` timed runs.
+int compare_decoders(const std::vector<InputFile>& inputs, int reps, const std::string& only) {
+    std::vector<const Decoder*> decoders;
+    if (!select_decoders(only, &decoders)) {
+        std::fprintf(stderr, "no decoder %s in this build\n", only.c_str());
+        return 2;
+    }
+    const size_t count = decoders.size();
     std::printf("median of %d runs, ns per output sample (one 16-bit value); libmpg123 decoder %s\n", reps,
                 mpg123_decoder_name().c_str());
     print_machine_load();
     std::printf("%-28s %9s %9s %9s %9s %9s %9s %8s\n", "file", "values", "zauam6", "libmpg123", "libmad", "zau/mpg", "mad/mpg",
                 "rms(mpg)");
-    PcmBuffer pcm[kDecoderCount];
+    std::vector<PcmBuffer> pcm(count);
     bool ok = true;
     for (const InputFile& input : inputs) {
-        std::vector<double> seconds[kDecoderCount];
-        for (size_t d = 0; d < kDecoderCount; ++d) {
-            if (!kDecoders[d].decode(input, pcm[d])) {
-                std::printf("%s: %s failed\n", input.name.c_str(), kDecoders[d].name);
+        std::vector<std::vector<double>> seconds(count);
+        size_t values = 0;
+        for (size_t d = 0; d < count; ++d) {
+            if (!decoders[d]) continue;
+            if (!decoders[d]->decode(input, pcm[d])) {
+                std::printf("%s: %s failed\n", input.name.c_str(), decoders[d]->name);
                 ok = false;
             }
+            if (!values) values = pcm[d].count;
         }
         for (int r = 0; r < reps; ++r) {
-            for (size_t d = 0; d < kDecoderCount; ++d) {
-                seconds[d].push_back(time_call([&] { kDecoders[d].decode(input, pcm[d]); }));
+            for (size_t d = 0; d < count; ++d) {
+                if (decoders[d]) seconds[d].push_back(time_call([&] { decoders[d]->decode(input, pcm[d]); }));
             }
         }
-        double ns[kDecoderCount];
-        for (size_t d = 0; d < kDecoderCount; ++d) {
-            ns[d] = pcm[d].count ? median(seconds[d]) * 1e9 / static_cast<double>(pcm[d].count) : 0.0;
+        std::vector<double> ns(count, 0.0);
+        for (size_t d = 0; d < count; ++d) {
+            if (pcm[d].count) ns[d] = median(seconds[d]) * 1e9 / static_cast<double>(pcm[d].count);
         }
-        std::printf("%-28s %9zu %9.3f %9.3f %9.3f %9.3f %9.3f %8.2f\n", input.name.c_str(), pcm[0].count, ns[0], ns[1], ns[2],
-                    ns[0] / ns[1], ns[2] / ns[1], rms_difference(pcm[0], pcm[1]));
-        for (size_t d = 1; d < kDecoderCount; ++d) {
-            if (pcm[d].count != pcm[0].count) {
-                std::printf("  note: %s delivered %zu values\n", kDecoders[d].name, pcm[d].count);
+        const bool zau = decoders[0] != nullptr;
+        const bool mpg = decoders[1] != nullptr;
+        const bool mad = decoders[2] != nullptr;
+        std::printf("%-28s %9zu %9s %9s %9s %9s %9s %8s\n", input.name.c_str(), values, cell(zau, ns[0], "%.3f").c_str(),
+                    cell(mpg, ns[1], "%.3f").c_str(), cell(mad, ns[2], "%.3f").c_str(),
+                    cell(zau && mpg, ns[0] / ns[1], "%.3f").c_str(), cell(mad && mpg, ns[2] / ns[1], "%.3f").c_str(),
+                    cell(zau && mpg, rms_difference(pcm[0], pcm[1]), "%.2f").c_str());
+        for (size_t d = 0; d < count; ++d) {
+            if (decoders[d] && pcm[d].count != values) {
+                std::printf("  note: %s delivered %zu values\n", decoders[d]->name, pcm[d].count);
             }
         }
     }
@@ -134,10 +164,11 @@ int main(int argc, char** argv) {
     using namespace zau_bench;
     Options options;
     if (!parse_options(argc, argv, &options)) {
-        std::fprintf(stderr, "usage: zau_bench [--threads N] [--reps N] [--callback] [--dir DIR] [FILE...]\n");
+        std::fprintf(stderr, "usage: zau_bench [--threads N] [--reps N] [--only DECODER] [--callback] [--dir DIR] [FILE...]\n");
         return 2;
     }
     std::vector<InputFile> inputs;
     if (!load_inputs(options.dir, options.files, &inputs)) return 1;
-    return options.threads > 0 ? compare_threads(inputs, options.threads, options.reps) : compare_decoders(inputs, options.reps);
+    std::printf("configuration: %s\n", ZAU_BENCH_CONFIGURATION);
+    return options.threads > 0 ? compare_threads(inputs, options.threads, options.reps) : compare_decoders(inputs, options.reps, options.only);
 }

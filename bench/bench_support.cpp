@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -54,9 +53,14 @@ double rms_difference(const PcmBuffer& a, const PcmBuffer& b) {
     return n ? std::sqrt(sum / static_cast<double>(n)) : 0.0;
 }
 
+// Read from Linux's /proc/loadavg, which a Windows build under wine reaches too (through the
+// drive that maps the root); elsewhere the load shows as -1.
 void print_machine_load() {
-    double load[3] = {0, 0, 0};
-    if (getloadavg(load, 3) != 3) load[0] = load[1] = load[2] = -1;
+    double load[3] = {-1, -1, -1};
+    if (std::FILE* file = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(file, "%lf %lf %lf", &load[0], &load[1], &load[2]) != 3) load[0] = load[1] = load[2] = -1;
+        std::fclose(file);
+    }
     std::printf("load average %.2f %.2f %.2f on %u cores\n", load[0], load[1], load[2], std::thread::hardware_concurrency());
 }
 

@@ -33,19 +33,22 @@ struct InputFile {
 
 using DecodeFunction = bool (*)(const InputFile& input, PcmBuffer& pcm);
 
+// A decoder of the comparison; `decode` is null for one whose library this build lacks.
 struct Decoder {
     const char* name;
     DecodeFunction decode;
 };
 
+extern const Decoder zauam6_decoder;
+extern const Decoder mpg123_decoder;
+extern const Decoder mad_decoder;
+
 bool decode_zauam6(const InputFile& input, PcmBuffer& pcm);
 // With on, decode_zauam6 sets a user callback that does nothing, so that the figures include
 // the reports.
 void set_zauam6_callback(bool on);
-bool decode_mpg123(const InputFile& input, PcmBuffer& pcm);
-bool decode_mad(const InputFile& input, PcmBuffer& pcm);
 
-// libmpg123's decoder of choice (the first, fastest one this CPU supports).
+// libmpg123's decoder of choice (the first, fastest one this CPU supports), or "absent".
 std::string mpg123_decoder_name();
 
 }  // namespace zau_bench

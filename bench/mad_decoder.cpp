@@ -15,8 +15,6 @@ inline int16_t to_pcm16(mad_fixed_t sample) {
     return static_cast<int16_t>(sample >> (MAD_F_FRACBITS + 1 - 16));
 }
 
-}  // namespace
-
 bool decode_mad(const InputFile& input, PcmBuffer& pcm) {
     pcm.count = 0;
     mad_stream stream;
@@ -48,5 +46,9 @@ bool decode_mad(const InputFile& input, PcmBuffer& pcm) {
     mad_stream_finish(&stream);
     return ok;
 }
+
+}  // namespace
+
+const Decoder mad_decoder = {"libmad", decode_mad};
 
 }  // namespace zau_bench

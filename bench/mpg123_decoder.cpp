@@ -22,6 +22,8 @@ std::string mpg123_decoder_name() {
     return name ? name : "default";
 }
 
+namespace {
+
 bool decode_mpg123(const InputFile& input, PcmBuffer& pcm) {
     pcm.count = 0;
     int error = 0;
@@ -48,5 +50,9 @@ bool decode_mpg123(const InputFile& input, PcmBuffer& pcm) {
     mpg123_delete(handle);
     return ok;
 }
+
+}  // namespace
+
+const Decoder mpg123_decoder = {"libmpg123", decode_mpg123};
 
 }  // namespace zau_bench

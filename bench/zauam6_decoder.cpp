@@ -39,4 +39,6 @@ bool decode_zauam6(const InputFile& input, PcmBuffer& pcm) {
     return result == -20;
 }
 
+const Decoder zauam6_decoder = {"zauam6", decode_zauam6};
+
 }  // namespace zau_bench

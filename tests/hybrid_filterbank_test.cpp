@@ -170,7 +170,7 @@ TEST_F(HybridFilterbank, TailsOfTheLastGranuleExtendTheCount) {
     run({0, false, 2 * 18 + 1}, 1);  // 3 subbands after 9: the tails of 3..9 come out
     EXPECT_EQ(stream_->subband_count[0], 10);
     for (int sb = 3; sb < 10; ++sb) {
-        for (int n = 0; n < 18; ++n) EXPECT_EQ(stream_->imdct_overlap[0][18 * sb + n], 0.0f);
+        for (int n = 0; n < 18; ++n) EXPECT_EQ(stream_->imdct_overlap[0][32 * n + sb], 0.0f);
     }
 }
 

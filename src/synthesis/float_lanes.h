@@ -2,11 +2,11 @@
 // of float (each operation rounded as float's, nothing fused), so that code written once for a
 // number type gives the same results on float and on FloatLanes. Four SSE lanes where SSE2 is
 // available (every x86 build), else one plain float; with SSE2 they convert to and from the
-// 32-bit lanes of int16_lanes.h.
+// 32-bit lanes of int16_lanes.h. float_lanes_avx2.h adds eight AVX2 lanes with the same
+// operations; what only the type tells apart (loads, lane masks) is a static member.
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 #include "synthesis/int16_lanes.h"
 
@@ -21,6 +21,11 @@ namespace zau {
 
 #if ZAU_INT16_LANES
 
+// Which lanes take part; lane j stands for item first + j.
+struct LaneMask {
+    __m128 bits;
+};
+
 struct FloatLanes {
     static constexpr int32_t kCount = 4;
     __m128 v;
@@ -28,30 +33,29 @@ struct FloatLanes {
     FloatLanes() = default;
     FloatLanes(__m128 value) : v(value) {}
     FloatLanes(float value) : v(_mm_set1_ps(value)) {}  // the same value in every lane
+
+    // p[0..3], and the same from memory aligned to the register size.
+    static FloatLanes load(const float* p) { return _mm_loadu_ps(p); }
+    static FloatLanes load_aligned(const float* p) { return _mm_load_ps(p); }
+
+    // Lanes whose item first + j is below limit.
+    static LaneMask below(int32_t first, int32_t limit) {
+        const __m128i index = _mm_add_epi32(_mm_set1_epi32(first), _mm_setr_epi32(0, 1, 2, 3));
+        return {_mm_castsi128_ps(_mm_cmpgt_epi32(_mm_set1_epi32(limit), index))};
+    }
+
+    // Lanes whose item first + j is odd.
+    static LaneMask odd(int32_t first) {
+        const __m128i index = _mm_add_epi32(_mm_set1_epi32(first), _mm_setr_epi32(0, 1, 2, 3));
+        const __m128i one = _mm_set1_epi32(1);
+        return {_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(index, one), one))};
+    }
 };
 
 inline FloatLanes operator+(FloatLanes a, FloatLanes b) { return _mm_add_ps(a.v, b.v); }
 inline FloatLanes operator-(FloatLanes a, FloatLanes b) { return _mm_sub_ps(a.v, b.v); }
 inline FloatLanes operator*(FloatLanes a, FloatLanes b) { return _mm_mul_ps(a.v, b.v); }
 inline FloatLanes& operator+=(FloatLanes& a, FloatLanes b) { return a = a + b; }
-
-// Which lanes take part; lane j stands for item first + j.
-struct LaneMask {
-    __m128 bits;
-};
-
-// Lanes whose item first + j is below limit.
-inline LaneMask lanes_below(int32_t first, int32_t limit) {
-    const __m128i index = _mm_add_epi32(_mm_set1_epi32(first), _mm_setr_epi32(0, 1, 2, 3));
-    return {_mm_castsi128_ps(_mm_cmpgt_epi32(_mm_set1_epi32(limit), index))};
-}
-
-// Lanes whose item first + j is odd.
-inline LaneMask lanes_odd(int32_t first) {
-    const __m128i index = _mm_add_epi32(_mm_set1_epi32(first), _mm_setr_epi32(0, 1, 2, 3));
-    const __m128i one = _mm_set1_epi32(1);
-    return {_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(index, one), one))};
-}
 
 inline bool any_lane(LaneMask mask) { return _mm_movemask_ps(mask.bits) != 0; }
 
@@ -69,6 +73,7 @@ inline void load_rows_of_18(const float* rows, FloatLanes* v) {
     const float* r1 = rows + 18;
     const float* r2 = rows + 36;
     const float* r3 = rows + 54;
+    ZAU_UNROLLED
     for (int32_t k = 0; k < 16; k += 4) {
         __m128 a = _mm_loadu_ps(r0 + k);
         __m128 b = _mm_loadu_ps(r1 + k);
@@ -89,33 +94,14 @@ inline void load_rows_of_18(const float* rows, FloatLanes* v) {
     v[17] = _mm_movehl_ps(cd, ab);
 }
 
-// The inverse of load_rows_of_18.
-inline void store_rows_of_18(const FloatLanes* v, float* rows) {
-    float* r0 = rows;
-    float* r1 = rows + 18;
-    float* r2 = rows + 36;
-    float* r3 = rows + 54;
-    for (int32_t k = 0; k < 16; k += 4) {
-        __m128 a = v[k].v;
-        __m128 b = v[k + 1].v;
-        __m128 c = v[k + 2].v;
-        __m128 d = v[k + 3].v;
-        _MM_TRANSPOSE4_PS(a, b, c, d);
-        _mm_storeu_ps(r0 + k, a);
-        _mm_storeu_ps(r1 + k, b);
-        _mm_storeu_ps(r2 + k, c);
-        _mm_storeu_ps(r3 + k, d);
-    }
-    const __m128 ab = _mm_unpacklo_ps(v[16].v, v[17].v);
-    const __m128 cd = _mm_unpackhi_ps(v[16].v, v[17].v);
-    _mm_storel_pi(reinterpret_cast<__m64*>(r0 + 16), ab);
-    _mm_storeh_pi(reinterpret_cast<__m64*>(r1 + 16), ab);
-    _mm_storel_pi(reinterpret_cast<__m64*>(r2 + 16), cd);
-    _mm_storeh_pi(reinterpret_cast<__m64*>(r3 + 16), cd);
-}
-
-inline FloatLanes load_lanes(const float* p) { return _mm_loadu_ps(p); }
+inline FloatLanes load_lanes(const float* p) { return FloatLanes::load(p); }
 inline void store_lanes(float* p, FloatLanes v) { _mm_storeu_ps(p, v.v); }
+
+// p[j] = lane j in the lanes of the mask; p[0..3] must all be inside the buffer.
+inline void store_lanes_where(LaneMask mask, float* p, FloatLanes v) { store_lanes(p, select(mask, v, load_lanes(p))); }
+
+// Lane j gets lane 3 - j.
+inline FloatLanes reversed(FloatLanes v) { return _mm_shuffle_ps(v.v, v.v, _MM_SHUFFLE(0, 1, 2, 3)); }
 
 // a in the lanes where a > b, else b (so b where either is NaN).
 inline FloatLanes larger(FloatLanes a, FloatLanes b) { return _mm_max_ps(a.v, b.v); }
@@ -135,17 +121,18 @@ inline float largest_lane(FloatLanes v) {
     return largest;
 }
 
-// Lanes 0..n-1 (n <= kCount), whole numbers within 16 bits, stored as int16_t at p[0..n-1].
-inline void store_int16(int16_t* p, FloatLanes v, int32_t n) {
+// Whole numbers within 16 bits, stored as int16_t at p[0..3]; and those of the lanes of the mask
+// alone (p[0..3] must all be inside the buffer).
+inline __m128i packed_int16(FloatLanes v) {
     const __m128i whole = _mm_cvttps_epi32(v.v);
-    const __m128i values = _mm_packs_epi32(whole, whole);
-    if (n == FloatLanes::kCount) {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), values);
-    } else {
-        int16_t lanes[8];
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), values);
-        std::memcpy(p, lanes, sizeof(int16_t) * static_cast<size_t>(n));
-    }
+    return _mm_packs_epi32(whole, whole);
+}
+inline void store_int16(int16_t* p, FloatLanes v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), packed_int16(v)); }
+inline void store_int16_where(LaneMask mask, int16_t* p, FloatLanes v) {
+    const __m128i bits = _mm_packs_epi32(_mm_castps_si128(mask.bits), _mm_castps_si128(mask.bits));
+    const __m128i old = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    const __m128i values = _mm_or_si128(_mm_and_si128(bits, packed_int16(v)), _mm_andnot_si128(bits, old));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), values);
 }
 
 // The comparisons of float, lane by lane (false where either is NaN).
@@ -179,12 +166,21 @@ inline bool rounding_to_nearest() { return (_mm_getcsr() & 0x6000) == 0; }
 
 #else
 
+struct LaneMask {
+    bool bits;
+};
+
 struct FloatLanes {
     static constexpr int32_t kCount = 1;
     float v;
 
     FloatLanes() = default;
     FloatLanes(float value) : v(value) {}
+
+    static FloatLanes load(const float* p) { return *p; }
+    static FloatLanes load_aligned(const float* p) { return *p; }
+    static LaneMask below(int32_t first, int32_t limit) { return {first < limit}; }
+    static LaneMask odd(int32_t first) { return {(first & 1) != 0}; }
 };
 
 inline FloatLanes operator+(FloatLanes a, FloatLanes b) { return a.v + b.v; }
@@ -192,12 +188,6 @@ inline FloatLanes operator-(FloatLanes a, FloatLanes b) { return a.v - b.v; }
 inline FloatLanes operator*(FloatLanes a, FloatLanes b) { return a.v * b.v; }
 inline FloatLanes& operator+=(FloatLanes& a, FloatLanes b) { return a = a + b; }
 
-struct LaneMask {
-    bool bits;
-};
-
-inline LaneMask lanes_below(int32_t first, int32_t limit) { return {first < limit}; }
-inline LaneMask lanes_odd(int32_t first) { return {(first & 1) != 0}; }
 inline bool any_lane(LaneMask mask) { return mask.bits; }
 inline FloatLanes select(LaneMask mask, FloatLanes a, FloatLanes b) { return mask.bits ? a : b; }
 inline FloatLanes negate_where(LaneMask mask, FloatLanes v) { return mask.bits ? -v.v : v.v; }
@@ -205,20 +195,21 @@ inline FloatLanes negate_where(LaneMask mask, FloatLanes v) { return mask.bits ?
 inline void load_rows_of_18(const float* rows, FloatLanes* v) {
     for (int32_t k = 0; k < 18; ++k) v[k] = rows[k];
 }
-inline void store_rows_of_18(const FloatLanes* v, float* rows) {
-    for (int32_t k = 0; k < 18; ++k) rows[k] = v[k].v;
-}
-
-inline FloatLanes load_lanes(const float* p) { return *p; }
+inline FloatLanes load_lanes(const float* p) { return FloatLanes::load(p); }
 inline void store_lanes(float* p, FloatLanes v) { *p = v.v; }
+inline void store_lanes_where(LaneMask mask, float* p, FloatLanes v) {
+    if (mask.bits) *p = v.v;
+}
+inline FloatLanes reversed(FloatLanes v) { return v; }
 
 inline FloatLanes larger(FloatLanes a, FloatLanes b) { return a.v > b.v ? a : b; }
 inline FloatLanes smaller(FloatLanes a, FloatLanes b) { return a.v < b.v ? a : b; }
 inline FloatLanes magnitude(FloatLanes v) { return std::fabs(v.v); }
 inline FloatLanes only_where(LaneMask mask, FloatLanes v) { return mask.bits ? v : FloatLanes(0.0f); }
 inline float largest_lane(FloatLanes v) { return v.v; }
-inline void store_int16(int16_t* p, FloatLanes v, int32_t n) {
-    if (n > 0) *p = static_cast<int16_t>(v.v);
+inline void store_int16(int16_t* p, FloatLanes v) { *p = static_cast<int16_t>(v.v); }
+inline void store_int16_where(LaneMask mask, int16_t* p, FloatLanes v) {
+    if (mask.bits) store_int16(p, v);
 }
 
 #endif

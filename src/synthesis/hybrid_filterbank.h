@@ -20,8 +20,20 @@ struct HybridChannel {
 };
 
 // Channel ch of granule gr, with the block type of its side information: the spectrum and the
-// overlap become 18 slots of subband samples, at the channel's synthesis headroom, which first
-// follows what the granule needs (up at once, and back down as the history allows).
+// overlap (slot n of subband sb at 32 n + sb) become 18 slots of subband samples, at the
+// channel's synthesis headroom, which first follows what the granule needs (up at once, and
+// back down as the history allows). In the widest lanes this CPU runs.
 void hybrid_synthesis(const SideInfo& si, int32_t gr, int32_t ch, const HybridChannel& channel, SynthesisRing& ring);
+
+// The lane widths of the filterbank, all with identical output: four SSE lanes (one plain
+// float without SSE2), and eight AVX2 lanes.
+enum class HybridVariant : int32_t { sse2, avx2 };
+
+// Whether this build and this CPU run the variant.
+bool hybrid_variant_runs(HybridVariant variant);
+
+// hybrid_synthesis in the variant's lanes, or in those of sse2 where it does not run.
+void hybrid_synthesis_variant(HybridVariant variant, const SideInfo& si, int32_t gr, int32_t ch, const HybridChannel& channel,
+                              SynthesisRing& ring);
 
 }  // namespace zau

@@ -13,7 +13,7 @@ const float imdct_post_scale[36] = {
 };
 
 float ImdctWindowTable[3][36];
-FloatLanes ImdctWindowLanes[3][36];
+alignas(32) float ImdctWindowLanes[3][36][kImdctWindowCopies];
 
 namespace {
 
@@ -46,7 +46,9 @@ void build_imdct_windows() {
         ImdctWindowTable[2][i] = static_cast<float>(stop_window(i) * scale);
     }
     for (int32_t row = 0; row < 3; ++row) {
-        for (int32_t i = 0; i < 36; ++i) ImdctWindowLanes[row][i] = ImdctWindowTable[row][i];
+        for (int32_t i = 0; i < 36; ++i) {
+            for (float& copy : ImdctWindowLanes[row][i]) copy = ImdctWindowTable[row][i];
+        }
     }
 }
 

@@ -1,7 +1,7 @@
 // Windows of the 36-point IMDCT with the transform's post-scale folded in.
 #pragma once
 
-#include "synthesis/float_lanes.h"
+#include <cstdint>
 
 namespace zau {
 
@@ -12,8 +12,10 @@ extern const float imdct_post_scale[36];
 // Rows 0, 1, 2 for block types 0 (normal), 1 (start) and 3 (stop): window(i) * F[i].
 extern float ImdctWindowTable[3][36];
 
-// The same values in every lane, for the filterbank's groups of subbands.
-extern FloatLanes ImdctWindowLanes[3][36];
+// Each value of ImdctWindowTable in eight copies, to be loaded into any register of up to eight
+// float lanes, for the filterbank's groups of subbands.
+constexpr int32_t kImdctWindowCopies = 8;
+alignas(32) extern float ImdctWindowLanes[3][36][kImdctWindowCopies];
 
 // Fills ImdctWindowTable and ImdctWindowLanes; part of the one-time requantisation table build.
 void build_imdct_windows();
