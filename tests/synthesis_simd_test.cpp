@@ -1,13 +1,14 @@
 // Every SIMD variant of the slot synthesis that this CPU runs against the plain integer code:
 // identical output, ring and offset, slot after slot, on random, loud and saturating input,
 // with every subband count; every stage-1 product of the DCT over every difference of two
-// 16-bit samples; the overflow-checked lane operations over their whole input range; and the
-// checked pack around every edge of its range.
+// 16-bit samples; the saturating lane operations and the range that flags the slots the plain
+// code must take over their whole input range; and the pack around every edge of its range.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <random>
 #include <string>
@@ -47,8 +48,9 @@ enum class Input { random, quiet, moderate, graded, high_pair, extremes, pair_mi
 // moderate ones stay inside; graded slots (each of its own loudness) and high_pair (one loud
 // pair of subbands around the middle, where the stage-1 factors are largest) land on both sides
 // of that edge, often just beyond it. `extremes` mixes full-scale values of both signs and zero;
-// `pair_minimum` makes butterfly values of exactly -32768 in adjacent pairs, which meet row 0
-// of M2 in the one product pair that reaches 2^31; `alternating` flips the sign of full scale
+// `pair_minimum` makes butterfly values of exactly -32768 in adjacent pairs, which would meet
+// row 0 of M2 in the one product pair that reaches 2^31 (the SIMD variants leave such slots,
+// exact but at the limit, to the plain code); `alternating` flips the sign of full scale
 // from subband to subband.
 Slot make_slot(Input kind, std::mt19937& rng) {
     Slot x{};
@@ -90,6 +92,7 @@ const char* variant_name(SynthesisVariant variant) {
         case SynthesisVariant::plain: return "plain";
         case SynthesisVariant::sse2: return "sse2";
         case SynthesisVariant::avx2: return "avx2";
+        case SynthesisVariant::sse2_8reg: return "sse2_8reg";
     }
     return "?";
 }
@@ -196,7 +199,8 @@ TEST(SynthesisDispatch, ChoosesAnAvailableVariantAndKeepsIt) {
     ASSERT_NE(chosen, nullptr);
     EXPECT_EQ(zau::fastest_slot_synthesis(), chosen);
     bool listed = false;
-    for (const SynthesisVariant variant : {SynthesisVariant::plain, SynthesisVariant::sse2, SynthesisVariant::avx2}) {
+    for (const SynthesisVariant variant :
+         {SynthesisVariant::plain, SynthesisVariant::sse2, SynthesisVariant::avx2, SynthesisVariant::sse2_8reg}) {
         listed = listed || zau::synthesis_variant(variant) == chosen;
     }
     EXPECT_TRUE(listed);
@@ -204,128 +208,190 @@ TEST(SynthesisDispatch, ChoosesAnAvailableVariantAndKeepsIt) {
 }
 
 #if ZAU_SYNTHESIS_SSE2
-// A checked 16-bit lane operation of one lane width, a against each of the 65536 values of b:
-// the results, and -1 in the lanes it flagged (0 elsewhere).
-using LaneOperation = void (*)(int16_t a, const int16_t* b, int16_t* result, int16_t* flagged);
+// A saturating 16-bit lane operation of one lane width, a against each of the 65536 values of
+// b, one register at a time: the results, and for each register whether the range of its
+// results reached -32768 or 32767.
+using LaneOperation = void (*)(int16_t a, const int16_t* b, int16_t* result, bool* flagged);
 
-void mark_flagged(int16_t* flagged) {
-    for (int32_t k = 0; k < 65536; ++k) flagged[k] = static_cast<int16_t>(flagged[k] != 0 ? -1 : 0);
-}
-
-template <zau::Int16x8 (*Checked)(zau::Int16x8, zau::Int16x8, zau::Int16x8*)>
-void sse2_lanes(int16_t a, const int16_t* b, int16_t* result, int16_t* flagged) {
+template <zau::Int16x8 (*Saturating)(zau::Int16x8, zau::Int16x8)>
+void sse2_lanes(int16_t a, const int16_t* b, int16_t* result, bool* flagged) {
     const zau::Int16x8 va = zau::Int16x8::splat(a);
     for (int32_t k = 0; k < 65536; k += 8) {
-        zau::Int16x8 overflow = zau::Int16x8::zero();
-        zau::store(result + k, Checked(va, zau::Int16x8::load(b + k), &overflow));
-        zau::store(flagged + k, overflow);
+        const zau::Int16x8 r = Saturating(va, zau::Int16x8::load(b + k));
+        zau::store(result + k, r);
+        zau::Int16x8 low = zau::Int16x8::zero(), high = zau::Int16x8::zero();
+        zau::widen_range(r, &low, &high);
+        flagged[k / 8] = zau::reaches_limits(low, high);
     }
-    mark_flagged(flagged);
 }
 
 #if ZAU_SYNTHESIS_AVX2
-template <zau::Int16x16 (*Checked)(zau::Int16x16, zau::Int16x16, zau::Int16x16*)>
-ZAU_AVX2 void avx2_lanes(int16_t a, const int16_t* b, int16_t* result, int16_t* flagged) {
+template <zau::Int16x16 (*Saturating)(zau::Int16x16, zau::Int16x16)>
+ZAU_AVX2 void avx2_lanes(int16_t a, const int16_t* b, int16_t* result, bool* flagged) {
     const zau::Int16x16 va = zau::Int16x16::splat(a);
     for (int32_t k = 0; k < 65536; k += 16) {
-        zau::Int16x16 overflow = zau::Int16x16::zero();
-        zau::store(result + k, Checked(va, zau::Int16x16::load(b + k), &overflow));
-        zau::store(flagged + k, overflow);
+        const zau::Int16x16 r = Saturating(va, zau::Int16x16::load(b + k));
+        zau::store(result + k, r);
+        zau::Int16x16 low = zau::Int16x16::zero(), high = zau::Int16x16::zero();
+        zau::widen_range(r, &low, &high);
+        flagged[k / 16] = zau::reaches_limits(low, high);
     }
-    mark_flagged(flagged);
 }
 #endif
 
-struct CheckedCase {
+struct SaturatingCase {
     const char* name;
     SynthesisVariant variant;
+    int32_t lanes;
     bool subtract;
     LaneOperation operation;
 };
 
-const CheckedCase kCheckedCases[] = {
-    {"sse2_add", SynthesisVariant::sse2, false, sse2_lanes<zau::add_checked>},
-    {"sse2_sub", SynthesisVariant::sse2, true, sse2_lanes<zau::sub_checked>},
+const SaturatingCase kSaturatingCases[] = {
+    {"sse2_add", SynthesisVariant::sse2, 8, false, sse2_lanes<zau::add_saturated>},
+    {"sse2_sub", SynthesisVariant::sse2, 8, true, sse2_lanes<zau::sub_saturated>},
 #if ZAU_SYNTHESIS_AVX2
-    {"avx2_add", SynthesisVariant::avx2, false, avx2_lanes<zau::add_checked>},
-    {"avx2_sub", SynthesisVariant::avx2, true, avx2_lanes<zau::sub_checked>},
+    {"avx2_add", SynthesisVariant::avx2, 16, false, avx2_lanes<zau::add_saturated>},
+    {"avx2_sub", SynthesisVariant::avx2, 16, true, avx2_lanes<zau::sub_saturated>},
 #endif
 };
 
-void PrintTo(const CheckedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SaturatingCase& c, std::ostream* os) { *os << c.name; }
 
-class CheckedLanes : public testing::TestWithParam<CheckedCase> {};
+class SaturatingLanes : public testing::TestWithParam<SaturatingCase> {};
 
-// Over every pair of 16-bit operands: a lane is flagged exactly when the exact sum or
-// difference lies outside -32768..32767, and holds it saturated. b runs up (a + b) or down
-// (a - b) through all 16-bit values, so the exact results for one a are consecutive: for b[k]
-// it is n - 65536 with n = a + 32768 + k (+ 1 for a - b), and n indexes the expected tables.
-TEST_P(CheckedLanes, FlagExactlyTheResultsBeyond16Bits) {
-    const CheckedCase& c = GetParam();
+// Over every pair of 16-bit operands: each lane holds the exact sum or difference saturated,
+// and a register's range is flagged exactly when one of its exact results lies outside
+// -32767..32766 (beyond 16 bits, or at a limit). b runs up (a + b) or down (a - b) through all
+// 16-bit values, so the exact results for one a are consecutive: for b[k] it is n - 65536 with
+// n = a + 32768 + k (+ 1 for a - b), and n indexes the expected tables.
+TEST_P(SaturatingLanes, SaturateAndFlagTheResultsAtOrBeyondTheLimits) {
+    const SaturatingCase& c = GetParam();
     if (!zau::synthesis_variant(c.variant)) GTEST_SKIP() << c.name << " is not available on this CPU";
-    std::vector<int16_t> saturated(131072), beyond(131072);
+    std::vector<int16_t> saturated(131072);
+    std::vector<bool> outside(131072);
     for (int32_t n = 0; n < 131072; ++n) {
         const int32_t exact = n - 65536;
         saturated[n] = static_cast<int16_t>(exact < -32768 ? -32768 : (exact > 32767 ? 32767 : exact));
-        beyond[n] = static_cast<int16_t>(exact < -32768 || exact > 32767 ? -1 : 0);
+        outside[n] = exact < -32767 || exact > 32766;
     }
-    std::vector<int16_t> b(65536), result(65536), flagged(65536);
+    const size_t registers = static_cast<size_t>(65536 / c.lanes);
+    std::vector<int16_t> b(65536), result(65536);
+    std::unique_ptr<bool[]> flagged(new bool[registers]);
     for (int32_t k = 0; k < 65536; ++k) b[k] = static_cast<int16_t>(c.subtract ? 32767 - k : k - 32768);
     for (int32_t a = -32768; a <= 32767; ++a) {
-        c.operation(static_cast<int16_t>(a), b.data(), result.data(), flagged.data());
+        c.operation(static_cast<int16_t>(a), b.data(), result.data(), flagged.get());
         const size_t first = static_cast<size_t>(a + 32768 + (c.subtract ? 1 : 0));
-        const bool right = std::equal(flagged.begin(), flagged.end(), beyond.begin() + first) &&
-                           std::equal(result.begin(), result.end(), saturated.begin() + first);
+        bool right = std::equal(result.begin(), result.end(), saturated.begin() + first);
+        for (size_t r = 0; r < registers && right; ++r) {
+            const auto lanes = outside.begin() + first + r * static_cast<size_t>(c.lanes);
+            right = flagged[r] == std::any_of(lanes, lanes + c.lanes, [](bool x) { return x; });
+        }
         ASSERT_TRUE(right) << "a = " << a;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, CheckedLanes, testing::ValuesIn(kCheckedCases),
-                         [](const testing::TestParamInfo<CheckedCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Operations, SaturatingLanes, testing::ValuesIn(kSaturatingCases),
+                         [](const testing::TestParamInfo<SaturatingCase>& info) { return std::string(info.param.name); });
+
+// The range of one lane width after two registers: `first` holds v in lane j and `inside`
+// elsewhere, the second register holds `inside` throughout, or the other way round (when
+// `later`); whether the range reached a limit.
+using RangeOperation = bool (*)(int16_t v, int32_t j, int16_t inside, bool later);
+
+bool sse2_range(int16_t v, int32_t j, int16_t inside, bool later) {
+    int16_t lanes[8];
+    std::fill(lanes, lanes + 8, inside);
+    lanes[j] = v;
+    const zau::Int16x8 with_v = zau::Int16x8::load(lanes);
+    const zau::Int16x8 without = zau::Int16x8::splat(inside);
+    zau::Int16x8 low = zau::Int16x8::zero(), high = zau::Int16x8::zero();
+    zau::widen_range(later ? without : with_v, &low, &high);
+    zau::widen_range(later ? with_v : without, &low, &high);
+    return zau::reaches_limits(low, high);
+}
+
+#if ZAU_SYNTHESIS_AVX2
+ZAU_AVX2 bool avx2_range(int16_t v, int32_t j, int16_t inside, bool later) {
+    int16_t lanes[16];
+    std::fill(lanes, lanes + 16, inside);
+    lanes[j] = v;
+    const zau::Int16x16 with_v = zau::Int16x16::load(lanes);
+    const zau::Int16x16 without = zau::Int16x16::splat(inside);
+    zau::Int16x16 low = zau::Int16x16::zero(), high = zau::Int16x16::zero();
+    zau::widen_range(later ? without : with_v, &low, &high);
+    zau::widen_range(later ? with_v : without, &low, &high);
+    return zau::reaches_limits(low, high);
+}
+#endif
 
 // The checked pack of one lane width with every 32-bit lane of one operand v (lo when `low`,
-// else hi) and of the other 0: the 16-bit lanes, and whether it flagged.
+// else hi) and of the other 0: the 16-bit lanes, and whether their range reached a limit.
 using PackOperation = bool (*)(int32_t v, bool low, int16_t* lanes);
 
 bool sse2_pack(int32_t v, bool low, int16_t* lanes) {
     const zau::Int32x4 value = zau::Int32x4::splat(v);
-    zau::Int16x8 overflow = zau::Int16x8::zero();
-    zau::store(lanes, zau::pack_checked(low ? value : zau::Int32x4::zero(), low ? zau::Int32x4::zero() : value, &overflow));
-    return zau::any_lane(overflow);
+    const zau::Int16x8 packed = zau::pack_saturated(low ? value : zau::Int32x4::zero(), low ? zau::Int32x4::zero() : value);
+    zau::store(lanes, packed);
+    zau::Int16x8 range_low = zau::Int16x8::zero(), range_high = zau::Int16x8::zero();
+    zau::widen_range(packed, &range_low, &range_high);
+    return zau::reaches_limits(range_low, range_high);
 }
 
 #if ZAU_SYNTHESIS_AVX2
 ZAU_AVX2 bool avx2_pack(int32_t v, bool low, int16_t* lanes) {
     const zau::Int32x8 value = zau::Int32x8::splat(v);
-    zau::Int16x16 overflow = zau::Int16x16::zero();
-    zau::store(lanes, zau::pack_checked(low ? value : zau::Int32x8::zero(), low ? zau::Int32x8::zero() : value, &overflow));
-    return zau::any_lane(overflow);
+    const zau::Int16x16 packed = zau::pack_saturated(low ? value : zau::Int32x8::zero(), low ? zau::Int32x8::zero() : value);
+    zau::store(lanes, packed);
+    zau::Int16x16 range_low = zau::Int16x16::zero(), range_high = zau::Int16x16::zero();
+    zau::widen_range(packed, &range_low, &range_high);
+    return zau::reaches_limits(range_low, range_high);
 }
 #endif
 
-struct PackCase {
+struct WidthCase {
     const char* name;
     SynthesisVariant variant;
     int32_t lanes;
-    PackOperation operation;
+    RangeOperation range;
+    PackOperation pack;
 };
 
-const PackCase kPackCases[] = {
-    {"sse2", SynthesisVariant::sse2, 8, sse2_pack},
+const WidthCase kWidthCases[] = {
+    {"sse2", SynthesisVariant::sse2, 8, sse2_range, sse2_pack},
 #if ZAU_SYNTHESIS_AVX2
-    {"avx2", SynthesisVariant::avx2, 16, avx2_pack},
+    {"avx2", SynthesisVariant::avx2, 16, avx2_range, avx2_pack},
 #endif
 };
 
-void PrintTo(const PackCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WidthCase& c, std::ostream* os) { *os << c.name; }
 
-class CheckedPack : public testing::TestWithParam<PackCase> {};
+class LaneRange : public testing::TestWithParam<WidthCase> {};
+
+// Every 16-bit value in every lane, in the first or the second register, beside values of
+// either sign inside the range: flagged exactly for -32768 and 32767.
+TEST_P(LaneRange, FlagsExactlyTheLimits) {
+    const WidthCase& c = GetParam();
+    if (!zau::synthesis_variant(c.variant)) GTEST_SKIP() << c.name << " is not available on this CPU";
+    for (const int16_t inside : {int16_t{-32767}, int16_t{0}, int16_t{32766}}) {
+        for (int32_t j = 0; j < c.lanes; ++j) {
+            for (const bool later : {false, true}) {
+                for (int32_t v = -32768; v <= 32767; ++v) {
+                    const bool limit = v == -32768 || v == 32767;
+                    ASSERT_EQ(c.range(static_cast<int16_t>(v), j, inside, later), limit)
+                        << "v = " << v << " in lane " << j << (later ? " of the second register" : "") << " beside " << inside;
+                }
+            }
+        }
+    }
+}
 
 // Every value within 2^20 of 0, of the 16-bit limits' wrap points (v + 2^15 passing 2^31) and
-// of either end of the 32-bit range: flagged exactly when beyond 16 bits, and saturated into
-// the lower four lanes of each block (from lo) or the upper four (from hi), the others 0.
-TEST_P(CheckedPack, FlagsExactlyTheValuesBeyond16Bits) {
-    const PackCase& c = GetParam();
+// of either end of the 32-bit range: saturated into the lower four lanes of each block (from
+// lo) or the upper four (from hi), the others 0, and flagged exactly when outside
+// -32767..32766.
+TEST_P(LaneRange, PackFlagsExactlyTheValuesAtOrBeyondTheLimits) {
+    const WidthCase& c = GetParam();
     if (!zau::synthesis_variant(c.variant)) GTEST_SKIP() << c.name << " is not available on this CPU";
     const int64_t centres[] = {0, INT32_MAX - 32767, INT32_MIN, INT32_MAX};
     std::vector<int16_t> lanes(static_cast<size_t>(c.lanes));
@@ -334,11 +400,11 @@ TEST_P(CheckedPack, FlagsExactlyTheValuesBeyond16Bits) {
         const int64_t last = std::min<int64_t>(centre + (1 << 20), INT32_MAX);
         for (int64_t wide = first; wide <= last; ++wide) {
             const int32_t v = static_cast<int32_t>(wide);
-            const bool beyond = v < -32768 || v > 32767;
+            const bool outside = v < -32767 || v > 32766;
             const int16_t saturated = static_cast<int16_t>(v < -32768 ? -32768 : (v > 32767 ? 32767 : v));
             for (const bool low : {true, false}) {
-                const bool flagged = c.operation(v, low, lanes.data());
-                bool right = flagged == beyond;
+                const bool flagged = c.pack(v, low, lanes.data());
+                bool right = flagged == outside;
                 for (int32_t j = 0; j < c.lanes; ++j) {
                     const bool from_v = (j % 8 < 4) == low;
                     right = right && lanes[static_cast<size_t>(j)] == (from_v ? saturated : 0);
@@ -349,11 +415,12 @@ TEST_P(CheckedPack, FlagsExactlyTheValuesBeyond16Bits) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Widths, CheckedPack, testing::ValuesIn(kPackCases),
-                         [](const testing::TestParamInfo<PackCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Widths, LaneRange, testing::ValuesIn(kWidthCases),
+                         [](const testing::TestParamInfo<WidthCase>& info) { return std::string(info.param.name); });
 #endif  // ZAU_SYNTHESIS_SSE2
 
-INSTANTIATE_TEST_SUITE_P(Variants, SynthesisSimd, testing::Values(SynthesisVariant::sse2, SynthesisVariant::avx2),
+INSTANTIATE_TEST_SUITE_P(Variants, SynthesisSimd,
+                         testing::Values(SynthesisVariant::sse2, SynthesisVariant::avx2, SynthesisVariant::sse2_8reg),
                          [](const testing::TestParamInfo<SynthesisVariant>& info) {
                              return std::string(variant_name(info.param));
                          });

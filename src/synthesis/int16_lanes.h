@@ -35,8 +35,10 @@ struct Int16Lanes<8> {
     __m128i v;
 
     static ZAU_LANES_INLINE Int16Lanes load(const int16_t* p) { return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))}; }
-    // p[0..7] in every block.
-    static ZAU_LANES_INLINE Int16Lanes load_block(const int16_t* p) { return load(p); }
+    // p aligned to the register's size, so that the load may fold into the operation using it.
+    static ZAU_LANES_INLINE Int16Lanes load_aligned(const int16_t* p) {
+        return {_mm_load_si128(reinterpret_cast<const __m128i*>(p))};
+    }
     static ZAU_LANES_INLINE Int16Lanes zero() { return {_mm_setzero_si128()}; }
     static ZAU_LANES_INLINE Int16Lanes splat(int16_t value) { return {_mm_set1_epi16(value)}; }
     // -1 in the lanes j with first + j < limit, 0 in the others (first, limit within 16 bits).
@@ -68,20 +70,21 @@ ZAU_LANES_INLINE Int16x8 operator&(Int16x8 a, Int16x8 b) { return {_mm_and_si128
 // a - b, wrapping.
 ZAU_LANES_INLINE Int16x8 operator-(Int16x8 a, Int16x8 b) { return {_mm_sub_epi16(a.v, b.v)}; }
 
-// Whether some lane is nonzero.
-ZAU_LANES_INLINE bool any_lane(Int16x8 a) { return _mm_movemask_epi8(_mm_cmpeq_epi8(a.v, _mm_setzero_si128())) != 0xFFFF; }
+// a + b and a - b saturated to 16 bits.
+ZAU_LANES_INLINE Int16x8 add_saturated(Int16x8 a, Int16x8 b) { return {_mm_adds_epi16(a.v, b.v)}; }
+ZAU_LANES_INLINE Int16x8 sub_saturated(Int16x8 a, Int16x8 b) { return {_mm_subs_epi16(a.v, b.v)}; }
 
-// a + b and a - b saturated to 16 bits; `overflow` becomes nonzero in the lanes whose exact
-// result does not fit.
-ZAU_LANES_INLINE Int16x8 add_checked(Int16x8 a, Int16x8 b, Int16x8* overflow) {
-    const __m128i sum = _mm_adds_epi16(a.v, b.v);
-    overflow->v = _mm_or_si128(overflow->v, _mm_xor_si128(sum, _mm_add_epi16(a.v, b.v)));
-    return {sum};
+// The running range of values, lane by lane: low and high become the minimum and maximum of
+// themselves and a.
+ZAU_LANES_INLINE void widen_range(Int16x8 a, Int16x8* low, Int16x8* high) {
+    low->v = _mm_min_epi16(low->v, a.v);
+    high->v = _mm_max_epi16(high->v, a.v);
 }
-ZAU_LANES_INLINE Int16x8 sub_checked(Int16x8 a, Int16x8 b, Int16x8* overflow) {
-    const __m128i difference = _mm_subs_epi16(a.v, b.v);
-    overflow->v = _mm_or_si128(overflow->v, _mm_xor_si128(difference, _mm_sub_epi16(a.v, b.v)));
-    return {difference};
+// Whether a lane of the range reaches an end of the 16-bit range: low -32768 or high 32767.
+ZAU_LANES_INLINE bool reaches_limits(Int16x8 low, Int16x8 high) {
+    const __m128i at_limits =
+        _mm_or_si128(_mm_cmpeq_epi16(low.v, _mm_set1_epi16(INT16_MIN)), _mm_cmpeq_epi16(high.v, _mm_set1_epi16(INT16_MAX)));
+    return _mm_movemask_epi8(at_limits) != 0;
 }
 
 // -a, saturated: -(-32768) is 32767.
@@ -120,21 +123,11 @@ ZAU_LANES_INLINE Int32x4 multiply_add(Int16x8 a, Int16x8 b) { return {_mm_madd_e
 // Each block: the lanes of lo, then those of hi, saturated to 16 bits.
 ZAU_LANES_INLINE Int16x8 pack_saturated(Int32x4 lo, Int32x4 hi) { return {_mm_packs_epi32(lo.v, hi.v)}; }
 
-// pack_saturated; `overflow` becomes nonzero if a value did not fit. A value fits exactly when
-// adding 2^15 (mod 2^32) leaves it in 0..65535, that is with its upper 16 bits clear.
-ZAU_LANES_INLINE Int16x8 pack_checked(Int32x4 lo, Int32x4 hi, Int16x8* overflow) {
-    const __m128i bias = _mm_set1_epi32(32768);
-    const __m128i biased = _mm_or_si128(_mm_add_epi32(lo.v, bias), _mm_add_epi32(hi.v, bias));
-    overflow->v = _mm_or_si128(overflow->v, _mm_srli_epi32(biased, 16));
-    return pack_saturated(lo, hi);
-}
-
 ZAU_LANES_INLINE Int32x4 operator+(Int32x4 a, Int32x4 b) { return {_mm_add_epi32(a.v, b.v)}; }
 ZAU_LANES_INLINE Int32x4 operator-(Int32x4 a, Int32x4 b) { return {_mm_sub_epi32(a.v, b.v)}; }
 ZAU_LANES_INLINE Int32x4 operator&(Int32x4 a, Int32x4 b) { return {_mm_and_si128(a.v, b.v)}; }
 
-// All bits set in the lanes where a equals b, or is greater.
-ZAU_LANES_INLINE Int32x4 equal(Int32x4 a, Int32x4 b) { return {_mm_cmpeq_epi32(a.v, b.v)}; }
+// All bits set in the lanes where a is greater than b.
 ZAU_LANES_INLINE Int32x4 greater(Int32x4 a, Int32x4 b) { return {_mm_cmpgt_epi32(a.v, b.v)}; }
 
 template <int Shift>
@@ -149,6 +142,10 @@ ZAU_LANES_INLINE Int32x4 shift_left(Int32x4 a) {
 ZAU_LANES_INLINE Int32x4 shift_right_blocks(Int32x4 a, const int32_t* counts) {
     return {_mm_sra_epi32(a.v, _mm_cvtsi32_si128(counts[0]))};
 }
+
+// a as it is here, held in a register: the compiler may not regroup the sums that made it
+// with later ones (which, done as a tree, keeps every term live at once and spills on i386).
+ZAU_LANES_INLINE void hold(Int32x4& a) { __asm__("" : "+x"(a.v)); }
 
 // Lanes 1..3 of a, then lane 0 of b.
 ZAU_LANES_INLINE Int32x4 next_lanes(Int32x4 a, Int32x4 b) {

@@ -35,8 +35,8 @@ struct Int16Lanes<16> {
     __m256i v;
 
     static ZAU_AVX2_INLINE Int16Lanes load(const int16_t* p) { return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))}; }
-    static ZAU_AVX2_INLINE Int16Lanes load_block(const int16_t* p) {
-        return {_mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)))};
+    static ZAU_AVX2_INLINE Int16Lanes load_aligned(const int16_t* p) {
+        return {_mm256_load_si256(reinterpret_cast<const __m256i*>(p))};
     }
     static ZAU_AVX2_INLINE Int16Lanes zero() { return {_mm256_setzero_si256()}; }
     static ZAU_AVX2_INLINE Int16Lanes splat(int16_t value) { return {_mm256_set1_epi16(value)}; }
@@ -67,17 +67,17 @@ ZAU_AVX2_INLINE void store(int16_t* p, Int16x16 a) { _mm256_storeu_si256(reinter
 
 ZAU_AVX2_INLINE Int16x16 operator&(Int16x16 a, Int16x16 b) { return {_mm256_and_si256(a.v, b.v)}; }
 
-ZAU_AVX2_INLINE bool any_lane(Int16x16 a) { return _mm256_testz_si256(a.v, a.v) == 0; }
+ZAU_AVX2_INLINE Int16x16 add_saturated(Int16x16 a, Int16x16 b) { return {_mm256_adds_epi16(a.v, b.v)}; }
+ZAU_AVX2_INLINE Int16x16 sub_saturated(Int16x16 a, Int16x16 b) { return {_mm256_subs_epi16(a.v, b.v)}; }
 
-ZAU_AVX2_INLINE Int16x16 add_checked(Int16x16 a, Int16x16 b, Int16x16* overflow) {
-    const __m256i sum = _mm256_adds_epi16(a.v, b.v);
-    overflow->v = _mm256_or_si256(overflow->v, _mm256_xor_si256(sum, _mm256_add_epi16(a.v, b.v)));
-    return {sum};
+ZAU_AVX2_INLINE void widen_range(Int16x16 a, Int16x16* low, Int16x16* high) {
+    low->v = _mm256_min_epi16(low->v, a.v);
+    high->v = _mm256_max_epi16(high->v, a.v);
 }
-ZAU_AVX2_INLINE Int16x16 sub_checked(Int16x16 a, Int16x16 b, Int16x16* overflow) {
-    const __m256i difference = _mm256_subs_epi16(a.v, b.v);
-    overflow->v = _mm256_or_si256(overflow->v, _mm256_xor_si256(difference, _mm256_sub_epi16(a.v, b.v)));
-    return {difference};
+ZAU_AVX2_INLINE bool reaches_limits(Int16x16 low, Int16x16 high) {
+    const __m256i at_limits = _mm256_or_si256(_mm256_cmpeq_epi16(low.v, _mm256_set1_epi16(INT16_MIN)),
+                                              _mm256_cmpeq_epi16(high.v, _mm256_set1_epi16(INT16_MAX)));
+    return _mm256_testz_si256(at_limits, at_limits) == 0;
 }
 
 // Lane j gets lane 7 - j within each block.
@@ -101,17 +101,8 @@ ZAU_AVX2_INLINE Int32x8 multiply_add(Int16x16 a, Int16x16 b) { return {_mm256_ma
 
 ZAU_AVX2_INLINE Int16x16 pack_saturated(Int32x8 lo, Int32x8 hi) { return {_mm256_packs_epi32(lo.v, hi.v)}; }
 
-ZAU_AVX2_INLINE Int16x16 pack_checked(Int32x8 lo, Int32x8 hi, Int16x16* overflow) {
-    const __m256i bias = _mm256_set1_epi32(32768);
-    const __m256i biased = _mm256_or_si256(_mm256_add_epi32(lo.v, bias), _mm256_add_epi32(hi.v, bias));
-    overflow->v = _mm256_or_si256(overflow->v, _mm256_srli_epi32(biased, 16));
-    return pack_saturated(lo, hi);
-}
-
 ZAU_AVX2_INLINE Int32x8 operator+(Int32x8 a, Int32x8 b) { return {_mm256_add_epi32(a.v, b.v)}; }
 ZAU_AVX2_INLINE Int32x8 operator&(Int32x8 a, Int32x8 b) { return {_mm256_and_si256(a.v, b.v)}; }
-
-ZAU_AVX2_INLINE Int32x8 equal(Int32x8 a, Int32x8 b) { return {_mm256_cmpeq_epi32(a.v, b.v)}; }
 
 template <int Shift>
 ZAU_AVX2_INLINE Int32x8 shift_right(Int32x8 a) {
@@ -126,6 +117,8 @@ ZAU_AVX2_INLINE Int32x8 shift_right_blocks(Int32x8 a, const int32_t* counts) {
     const int32_t c1 = counts[1];
     return {_mm256_srav_epi32(a.v, _mm256_setr_epi32(c0, c0, c0, c0, c1, c1, c1, c1))};
 }
+
+ZAU_AVX2_INLINE void hold(Int32x8& a) { __asm__("" : "+x"(a.v)); }
 
 template <int K>
 ZAU_AVX2_INLINE Int32x4 block(Int32x8 a) {

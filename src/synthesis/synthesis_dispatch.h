@@ -11,7 +11,8 @@ struct SynthesisRing;
 // One slot of channel ch, as synthesize_slot.
 using SlotSynthesis = void (*)(int16_t* samples, int32_t count, SynthesisRing& ring, int32_t ch, int16_t* out);
 
-enum class SynthesisVariant : int32_t { plain, sse2, avx2 };
+// sse2_8reg is the SSE2 form laid out for the eight vector registers of i386.
+enum class SynthesisVariant : int32_t { plain, sse2, avx2, sse2_8reg };
 
 // Whether this build may run AVX2 code and the CPU (with its operating system) runs it. A build
 // configured with ZAU_MEASURE_WITHOUT_AVX2 answers no, to measure the decoder as a CPU without

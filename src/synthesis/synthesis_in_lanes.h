@@ -1,10 +1,11 @@
 // The polyphase synthesis slot over registers of N 16-bit lanes, bit for bit the plain integer
 // form, written once for every lane width. The plain code keeps the DCT's butterfly values in
-// 32 bits; here they are computed in 16-bit lanes, which gives the same values whenever every
-// one of them fits in 16 bits (almost every slot). Each butterfly is therefore also checked,
-// and a slot in which one leaves the 16-bit range is handed to the plain code instead. The
-// matrix products and the windowing sum each pair of adjacent products with a multiply-add
-// exactly as the plain code sums them.
+// 32 bits; here they are computed in 16-bit lanes with saturation, which gives the same values
+// whenever every one of them fits in 16 bits (almost every slot). The range of the butterfly
+// values is therefore tracked, and a slot in which one reaches -32768 or 32767 (clipped, or
+// exact at the limit) is handed to the plain code instead. The matrix products and the
+// windowing sum each pair of adjacent products with a multiply-add exactly as the plain code
+// sums them.
 //
 // Each variant's file compiles its own copy for its own target (hence the unnamed namespace).
 // The file of the AVX2 variant defines ZAU_SYNTHESIS_FOR_AVX2 before including this header: the
@@ -40,13 +41,14 @@ template <int N>
 constexpr int32_t kRegisters16 = 16 / N;
 
 // The DCT's second butterfly stage as the matrix products take it, c then e and d then f
-// (16-value vectors), and whether some butterfly value left the 16-bit range (then they are
-// not the plain code's).
+// (16-value vectors), and whether some butterfly value reached -32768 or 32767 (then they may
+// not be the plain code's). Values within -32767..32766 keep every pair sum of the matrix
+// products below 2^31 in magnitude.
 template <int N>
 struct Butterflies {
     Int16Lanes<N> ce[kRegisters16<N>];
     Int16Lanes<N> df[kRegisters16<N>];
-    bool overflow;
+    bool at_limits;
 };
 
 // Stages 1 and 2 of the fast DCT of the samples, with x[count..31] taken as 0.
@@ -59,7 +61,7 @@ ZAU_LANES_INLINE Butterflies<N> butterflies(const int16_t* samples, int32_t coun
     Lanes x[2 * kRegisters];
     ZAU_UNROLLED
     for (int32_t r = 0; r < 2 * kRegisters; ++r) x[r] = Lanes::load(samples + N * r) & Lanes::below(N * r, limit);
-    Lanes overflow = Lanes::zero();
+    Lanes low = Lanes::zero(), high = Lanes::zero();
 
     // Stage 1: b[i] = x[i] + x[31 - i]; b'[i] = (v K_i + 2^(s_i - 1)) >> s_i with
     // v = x[i] - x[31 - i], the rounding term riding in the multiply-add beside v x K_i, and
@@ -70,8 +72,10 @@ ZAU_LANES_INLINE Butterflies<N> butterflies(const int16_t* samples, int32_t coun
     ZAU_UNROLLED
     for (int32_t r = 0; r < kRegisters; ++r) {
         const Lanes reversed = reverse(x[2 * kRegisters - 1 - r]);
-        b[r] = add_checked(x[r], reversed, &overflow);
-        const Lanes v = sub_checked(x[r], reversed, &overflow);
+        b[r] = add_saturated(x[r], reversed);
+        const Lanes v = sub_saturated(x[r], reversed);
+        widen_range(b[r], &low, &high);
+        widen_range(v, &low, &high);
         int32_t lower_shifts[N / 8], upper_shifts[N / 8];
         ZAU_UNROLLED
         for (int32_t k = 0; k < N / 8; ++k) {
@@ -81,7 +85,8 @@ ZAU_LANES_INLINE Butterflies<N> butterflies(const int16_t* samples, int32_t coun
         const Sums lo = shift_right_blocks(multiply_add(interleave_low(v, one), Lanes::load(pairs + 2 * N * r)), lower_shifts);
         Sums hi = shift_right_blocks(multiply_add(interleave_high(v, one), Lanes::load(pairs + 2 * N * r + N)), upper_shifts);
         if (r == kRegisters - 1) hi = hi + shift_left<1>(hi & Sums::only_last());
-        bp[r] = pack_checked(lo, hi, &overflow);
+        bp[r] = pack_saturated(lo, hi);
+        widen_range(bp[r], &low, &high);
     }
 
     // Stage 2: c, d from b[0..7] and b[15..8], e, f from b'[0..7] and b'[15..8].
@@ -91,36 +96,33 @@ ZAU_LANES_INLINE Butterflies<N> butterflies(const int16_t* samples, int32_t coun
     ZAU_UNROLLED
     for (int32_t r = 0; r < kRegisters; ++r) {
         const Lanes reversed = reverse_blocks(second[r]);
-        g.ce[r] = add_checked(first[r], reversed, &overflow);
-        g.df[r] = sub_checked(first[r], reversed, &overflow);
+        g.ce[r] = add_saturated(first[r], reversed);
+        g.df[r] = sub_saturated(first[r], reversed);
+        widen_range(g.ce[r], &low, &high);
+        widen_range(g.df[r], &low, &high);
     }
-    g.overflow = any_lane(overflow);
+    g.at_limits = reaches_limits(low, high);
     return g;
 }
 
-// A[m] = sum over p of (pair p of g against pair p of row m) >> 6, m = 0..7, for each block of
-// g. The one pair sum beyond 32 bits, 2^31 (two values -32768 against row 0 of M2, the only
-// row with -32768), comes out of the multiply-add as INT32_MIN; with `exact_row0` set it is
-// shifted as 2^31.
+// A[m] = start + sum over p of (pair p of g against pair p of row m) >> 6, m = 0..7, for each
+// block of g.
 template <int P, int N>
-ZAU_LANES_INLINE void accumulate_pair(Int16Lanes<N> g, const int16_t* pairs, bool exact_row0, Wide<N>* acc) {
-    using Sums = Int32Lanes<N / 2>;
+ZAU_LANES_INLINE void accumulate_pair(Int16Lanes<N> g, const int16_t (*pairs)[16], Wide<N>* acc) {
     const Int16Lanes<N> gp = broadcast_pair<P>(g);
-    const Sums lo = multiply_add(gp, Int16Lanes<N>::load_block(pairs));
-    const Sums hi = multiply_add(gp, Int16Lanes<N>::load_block(pairs + 8));
-    Sums lo_shifted = shift_right<6>(lo);
-    if (exact_row0) lo_shifted = lo_shifted + (equal(lo, Sums::splat(INT32_MIN)) & Sums::splat(1 << 26));
-    acc->lo = acc->lo + lo_shifted;
-    acc->hi = acc->hi + shift_right<6>(hi);
+    acc->lo = acc->lo + shift_right<6>(multiply_add(gp, Int16Lanes<N>::load_aligned(pairs[0])));
+    acc->hi = acc->hi + shift_right<6>(multiply_add(gp, Int16Lanes<N>::load_aligned(pairs[1])));
+    hold(acc->lo);
+    hold(acc->hi);
 }
 
 template <int N>
-ZAU_LANES_INLINE Wide<N> matrix_product(Int16Lanes<N> g, const int16_t (*pairs)[16], bool exact_row0) {
-    Wide<N> acc{Int32Lanes<N / 2>::zero(), Int32Lanes<N / 2>::zero()};
-    accumulate_pair<0>(g, pairs[0], exact_row0, &acc);
-    accumulate_pair<1>(g, pairs[1], exact_row0, &acc);
-    accumulate_pair<2>(g, pairs[2], exact_row0, &acc);
-    accumulate_pair<3>(g, pairs[3], exact_row0, &acc);
+ZAU_LANES_INLINE Wide<N> matrix_product(Int16Lanes<N> g, const int16_t (*pairs)[2][16], Int32Lanes<N / 2> start) {
+    Wide<N> acc{start, start};
+    accumulate_pair<0>(g, pairs[0], &acc);
+    accumulate_pair<1>(g, pairs[1], &acc);
+    accumulate_pair<2>(g, pairs[2], &acc);
+    accumulate_pair<3>(g, pairs[3], &acc);
     return acc;
 }
 
@@ -132,23 +134,20 @@ ZAU_LANES_INLINE Wide<8> block_of(const Wide<N>* products) {
     return {block<K % kPerRegister>(w.lo), block<K % kPerRegister>(w.hi)};
 }
 
-// sat16((a + 256) >> 9) for the eight values of lo and hi.
-ZAU_LANES_INLINE Int16x8 round_to_y(Int32x4 lo, Int32x4 hi) {
-    const Int32x4 half = Int32x4::splat(256);
-    return pack_saturated(shift_right<9>(lo + half), shift_right<9>(hi + half));
+// sat16(a >> 9) for the eight sums of lo and hi, which carry the rounding term 256.
+ZAU_LANES_INLINE Int16x8 y_of(Int32x4 lo, Int32x4 hi) { return pack_saturated(shift_right<9>(lo), shift_right<9>(hi)); }
+
+// Y[k] = -(sum over n of x[n] cos((2n + 1) k pi / 64)), k = 0..31, comes from the matrix
+// products A_c, A_d (M2, M4) and A_e, A_f (M2, M4): Y[4m] from A_c, Y[4m + 2] from A_d,
+// Y[4m + 1] from A_e[m] + A_f[m], Y[4m + 3] from A_e[m + 1] + A_f[m] with A_e[8] = 0. These
+// are Y[4m + 1] and Y[4m + 3], with the rounding term in A_f.
+ZAU_LANES_INLINE void odd_y(const Wide<8>& ae, const Wide<8>& af, Int16x8* y1, Int16x8* y3) {
+    *y1 = y_of(ae.lo + af.lo, ae.hi + af.hi);
+    *y3 = y_of(next_lanes(ae.lo, ae.hi) + af.lo, next_lanes(ae.hi, Int32x4::zero()) + af.hi);
 }
 
-// Y[k] = -(sum over n of x[n] cos((2n + 1) k pi / 64)), k = 0..31, as y[0..3] (8 values each),
-// from the matrix products A_c, A_d (M2, M4) and A_e, A_f (M2, M4): Y[4m] from A_c, Y[4m + 2]
-// from A_d, Y[4m + 1] from A_e[m] + A_f[m], Y[4m + 3] from A_e[m + 1] + A_f[m] with A_e[8] = 0.
-ZAU_LANES_INLINE void recombine(const Wide<8>& ac, const Wide<8>& ad, const Wide<8>& ae, const Wide<8>& af, Int16x8* y) {
-    const Int16x8 y0 = round_to_y(ac.lo, ac.hi);
-    const Int16x8 y2 = round_to_y(ad.lo, ad.hi);
-    const Int16x8 y1 = round_to_y(ae.lo + af.lo, ae.hi + af.hi);
-    const Int32x4 ae_next_lo = next_lanes(ae.lo, ae.hi);
-    const Int32x4 ae_next_hi = next_lanes(ae.hi, Int32x4::zero());
-    const Int16x8 y3 = round_to_y(ae_next_lo + af.lo, ae_next_hi + af.hi);
-
+// y[0..3] (Y in order, eight values each) from Y[4m], Y[4m + 1], Y[4m + 2] and Y[4m + 3].
+ZAU_LANES_INLINE void interleave_y(Int16x8 y0, Int16x8 y1, Int16x8 y2, Int16x8 y3, Int16x8* y) {
     const Int16x8 y01_lo = interleave_low(y0, y1);
     const Int16x8 y01_hi = interleave_high(y0, y1);
     const Int16x8 y23_lo = interleave_low(y2, y3);
@@ -157,6 +156,27 @@ ZAU_LANES_INLINE void recombine(const Wide<8>& ac, const Wide<8>& ad, const Wide
     y[1] = interleave_pairs_high(y01_lo, y23_lo);
     y[2] = interleave_pairs_low(y01_hi, y23_hi);
     y[3] = interleave_pairs_high(y01_hi, y23_hi);
+}
+
+// Y from the butterflies, y[0..3] (eight values each).
+template <int N>
+ZAU_LANES_INLINE void dct_y(const Butterflies<N>& g, const SynthesisSimdTables& tables, Int16x8* y) {
+    using Sums = Int32Lanes<N / 2>;
+    const Sums bias = Sums::splat(256);
+    Wide<N> ace[kRegisters16<N>], adf[kRegisters16<N>];
+    ZAU_UNROLLED
+    for (int32_t r = 0; r < kRegisters16<N>; ++r) {
+        ace[r] = matrix_product(g.ce[r], tables.m2, Sums::zero());
+        adf[r] = matrix_product(g.df[r], tables.m4, bias);
+    }
+    const Wide<8> ac = block_of<0>(ace);
+    const Wide<8> ad = block_of<0>(adf);
+    const Int32x4 bias4 = Int32x4::splat(256);
+    const Int16x8 y0 = y_of(ac.lo + bias4, ac.hi + bias4);
+    const Int16x8 y2 = y_of(ad.lo, ad.hi);
+    Int16x8 y1, y3;
+    odd_y(block_of<1>(ace), block_of<1>(adf), &y1, &y3);
+    interleave_y(y0, y1, y2, y3, y);
 }
 
 // The new V vector from Y, eight blocks of eight values: V[0..15] = -Y[16..31] (saturated),
@@ -173,62 +193,90 @@ ZAU_LANES_INLINE void v_vector(const Int16x8* y, Int16x8* v) {
     v[7] = y[1];
 }
 
-// Adds tap t's pair sums, shifted, for the outputs j..j + N - 1: each pair (V[128t + j],
-// V[128t + 96 + j]) against the window pair that `window` holds in the same order.
-template <int Shift, int N>
-ZAU_LANES_INLINE void accumulate_tap(const int16_t* ring, int32_t o, int32_t tap, int32_t j, const int16_t* window,
+// values + wrap(position), wrapped as a byte offset, which the loads take without scaling (a
+// register less on i386).
+ZAU_LANES_INLINE const int16_t* ring_at(const int16_t* values, int32_t position) {
+    constexpr int32_t kBytes = static_cast<int32_t>(sizeof(int16_t));
+    const int32_t offset = kBytes * position & (kBytes * SynthesisRing::kSize - 1);
+    return reinterpret_cast<const int16_t*>(reinterpret_cast<const char*>(values) + offset);
+}
+
+// Adds tap t's pair sums, shifted, for the outputs j..j + G N - 1 (G registers): each pair
+// (V[128t + j], V[128t + 96 + j]) against the window pair that `window` holds in the same
+// order. The ring's vectors start at multiples of 64 values (aligned, as the ring is) and none
+// wraps inside, so the tap reads G registers from each of two starts.
+template <int Shift, int N, int G>
+ZAU_LANES_INLINE void accumulate_tap(const int16_t* values, int32_t o, int32_t tap, int32_t j, const int16_t* window,
                                      Wide<N>* acc) {
     using Lanes = Int16Lanes<N>;
-    const Lanes a = Lanes::load(ring + SynthesisRing::wrap(o + 128 * tap + j));
-    const Lanes b = Lanes::load(ring + SynthesisRing::wrap(o + 128 * tap + 96 + j));
-    acc->lo = acc->lo + shift_right<Shift>(multiply_add(interleave_low(a, b), Lanes::load(window)));
-    acc->hi = acc->hi + shift_right<Shift>(multiply_add(interleave_high(a, b), Lanes::load(window + N)));
+    const int16_t* first = ring_at(values, o + 128 * tap) + j;
+    const int16_t* second = ring_at(values, o + 128 * tap + 96) + j;
+    ZAU_UNROLLED
+    for (int32_t k = 0; k < G; ++k) {
+        const Lanes a = Lanes::load_aligned(first + N * k);
+        const Lanes b = Lanes::load_aligned(second + N * k);
+        const int16_t* w = window + 2 * N * k;
+        acc[k].lo = acc[k].lo + shift_right<Shift>(multiply_add(interleave_low(a, b), Lanes::load(w)));
+        acc[k].hi = acc[k].hi + shift_right<Shift>(multiply_add(interleave_high(a, b), Lanes::load(w + N)));
+        hold(acc[k].lo);
+        hold(acc[k].hi);
+    }
 }
 
-// out[j..j + N - 1] = sat16((acc + 32) >> 6), acc = sum over the taps of the pair sums
+// How the windowing is laid out over the vector registers: with sixteen (x86-64) one pass sums
+// all 32 outputs; with eight (i386) a pass sums two registers' worth, so that its four sums,
+// the two values read and their copy stay in registers, at the cost of a second pass that
+// finds the ring's vectors again.
+enum class RegisterFile { sixteen, eight };
+
+// Registers of outputs that one pass of the windowing sums.
+template <int N, RegisterFile F>
+constexpr int32_t kWindowRegisters = F == RegisterFile::eight ? 2 : 32 / N;
+
+// out[j..j + G N - 1] = sat16((acc + 32) >> 6), acc = sum over the taps of the pair sums
 // shifted by 9 (7 for taps 3 and 4, whose window values carry two fraction bits less).
-template <int N>
-ZAU_LANES_INLINE void window_outputs(const int16_t* ring, int32_t o, int32_t j, const int16_t (*window)[64], int16_t* out) {
+template <int N, int G>
+ZAU_LANES_INLINE void window_outputs(const int16_t* values, int32_t o, int32_t j, const int16_t (*window)[64], int16_t* out) {
     using Sums = Int32Lanes<N / 2>;
-    Wide<N> acc{Sums::zero(), Sums::zero()};
-    accumulate_tap<9>(ring, o, 0, j, window[0] + 2 * j, &acc);
-    accumulate_tap<9>(ring, o, 1, j, window[1] + 2 * j, &acc);
-    accumulate_tap<9>(ring, o, 2, j, window[2] + 2 * j, &acc);
-    accumulate_tap<7>(ring, o, 3, j, window[3] + 2 * j, &acc);
-    accumulate_tap<7>(ring, o, 4, j, window[4] + 2 * j, &acc);
-    accumulate_tap<9>(ring, o, 5, j, window[5] + 2 * j, &acc);
-    accumulate_tap<9>(ring, o, 6, j, window[6] + 2 * j, &acc);
-    accumulate_tap<9>(ring, o, 7, j, window[7] + 2 * j, &acc);
     const Sums bias = Sums::splat(32);
-    store(out + j, pack_saturated(shift_right<6>(acc.lo + bias), shift_right<6>(acc.hi + bias)));
+    Wide<N> acc[G];
+    ZAU_UNROLLED
+    for (int32_t k = 0; k < G; ++k) acc[k] = {bias, bias};
+    accumulate_tap<9, N, G>(values, o, 0, j, window[0] + 2 * j, acc);
+    accumulate_tap<9, N, G>(values, o, 1, j, window[1] + 2 * j, acc);
+    accumulate_tap<9, N, G>(values, o, 2, j, window[2] + 2 * j, acc);
+    accumulate_tap<7, N, G>(values, o, 3, j, window[3] + 2 * j, acc);
+    accumulate_tap<7, N, G>(values, o, 4, j, window[4] + 2 * j, acc);
+    accumulate_tap<9, N, G>(values, o, 5, j, window[5] + 2 * j, acc);
+    accumulate_tap<9, N, G>(values, o, 6, j, window[6] + 2 * j, acc);
+    accumulate_tap<9, N, G>(values, o, 7, j, window[7] + 2 * j, acc);
+    ZAU_UNROLLED
+    for (int32_t k = 0; k < G; ++k) store(out + j + N * k, pack_saturated(shift_right<6>(acc[k].lo), shift_right<6>(acc[k].hi)));
 }
 
-// The slot synthesis of polyphase.h in registers of N lanes.
-template <int N>
+// The slot synthesis of polyphase.h in registers of N lanes, laid out for register file F.
+template <int N, RegisterFile F>
 ZAU_LANES_INLINE void synthesize_slot_in_lanes(int16_t* samples, int32_t count, SynthesisRing& ring, int32_t ch, int16_t* out) {
     const SynthesisSimdTables& tables = synthesis_simd_tables();
     const Butterflies<N> g = butterflies<N>(samples, count, tables);
-    if (g.overflow) {
+    if (g.at_limits) {
         synthesize_slot(samples, count, ring, ch, out);
         return;
     }
     const int32_t o = ring.advance(ch);
     int16_t* values = ring.values[ch];
-    Wide<N> ace[kRegisters16<N>], adf[kRegisters16<N>];
-    ZAU_UNROLLED
-    for (int32_t r = 0; r < kRegisters16<N>; ++r) {
-        ace[r] = matrix_product(g.ce[r], tables.m2, true);
-        adf[r] = matrix_product(g.df[r], tables.m4, false);
-    }
     Int16x8 y[4];
-    recombine(block_of<0>(ace), block_of<0>(adf), block_of<1>(ace), block_of<1>(adf), y);
+    dct_y<N>(g, tables, y);
     Int16x8 v[8];
     v_vector(y, v);
     // Stored in whole registers, so that the windowing's loads of them forward.
     ZAU_UNROLLED
     for (int32_t k = 0; k < 64 / N; ++k) store(values + o + N * k, Int16Lanes<N>::from_blocks(v + (N / 8) * k));
+    constexpr int32_t kPass = N * kWindowRegisters<N, F>;
     ZAU_UNROLLED
-    for (int32_t j = 0; j < 32; j += N) window_outputs<N>(values, o, j, tables.window[lane_layout(N)], out);
+    for (int32_t j = 0; j < 32; j += kPass) {
+        window_outputs<N, kWindowRegisters<N, F>>(values, o, j, tables.window[lane_layout(N)], out);
+    }
 }
 
 }  // namespace

@@ -36,8 +36,11 @@ SynthesisSimdTables make_synthesis_simd_tables() {
     for (int32_t p = 0; p < 4; ++p) {
         for (int32_t m = 0; m < 8; ++m) {
             for (int32_t k = 0; k < 2; ++k) {
-                tables.m2[p][2 * m + k] = kSynthesisMatrix.m2[m][2 * p + k];
-                tables.m4[p][2 * m + k] = kSynthesisMatrix.m4[m][2 * p + k];
+                for (int32_t copy = 0; copy < 2; ++copy) {
+                    const int32_t at = 8 * copy + 2 * (m % 4) + k;
+                    tables.m2[p][m / 4][at] = kSynthesisMatrix.m2[m][2 * p + k];
+                    tables.m4[p][m / 4][at] = kSynthesisMatrix.m4[m][2 * p + k];
+                }
             }
         }
     }

@@ -22,9 +22,10 @@ struct SynthesisSimdTables {
     // rounding term of the stage-1 product. In each layout in the order of the interleaved
     // registers of v[0..15].
     alignas(32) int16_t stage1[2][32];
-    // For column pair p, the 8 pairs (M[m][2p], M[m][2p + 1]) of rows m = 0..7.
-    alignas(32) int16_t m2[4][16];
-    alignas(32) int16_t m4[4][16];
+    // For column pair p and h = 0, 1 the 4 pairs (M[m][2p], M[m][2p + 1]) of rows m = 4h..4h + 3,
+    // twice: every block of a register gets them whatever its width.
+    alignas(32) int16_t m2[4][2][16];
+    alignas(32) int16_t m4[4][2][16];
     // For tap t the window pairs (Wd[64t + j], Wd[64t + 32 + j]) of the outputs j = 0..31, in
     // each layout in the order of the interleaved registers of V[j] and V[96 + j].
     alignas(32) int16_t window[2][8][64];
