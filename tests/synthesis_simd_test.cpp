@@ -38,7 +38,7 @@ struct Channel {
         return out;
     }
     int32_t offset() const { return history.offset[0]; }
-    std::vector<int16_t> ring() const { return {history.values[0], history.values[0] + zau::SynthesisRing::kSize}; }
+    std::vector<int16_t> ring() const { return {history.values[0], history.values[0] + zau::SynthesisRing::kStored}; }
 };
 
 enum class Input { random, quiet, moderate, graded, high_pair, extremes, pair_minimum, alternating };

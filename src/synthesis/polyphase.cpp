@@ -82,12 +82,15 @@ void negated_dct32(const int16_t* x, int16_t* y) {
 }
 
 // The standard's V[i] = sum over k of cos((16 + i)(2k + 1) pi / 64) x[k], from Y.
+// The vector and its copy start at o and o + kSize (o a multiple of the vector size).
 void store_v(const int16_t* y, int16_t* ring, int32_t o) {
+    int16_t* v = ring + o;
     // -Y saturates: Y = -32768 gives 32767 rather than flipping sign.
-    for (int32_t i = 0; i < 16; ++i) ring[SynthesisRing::wrap(o + i)] = sat16(-y[i + 16]);
-    ring[SynthesisRing::wrap(o + 16)] = 0;
-    for (int32_t i = 17; i <= 48; ++i) ring[SynthesisRing::wrap(o + i)] = y[48 - i];
-    for (int32_t i = 49; i < 64; ++i) ring[SynthesisRing::wrap(o + i)] = y[i - 48];
+    for (int32_t i = 0; i < 16; ++i) v[i] = sat16(-y[i + 16]);
+    v[16] = 0;
+    for (int32_t i = 17; i <= 48; ++i) v[i] = y[48 - i];
+    for (int32_t i = 49; i < 64; ++i) v[i] = y[i - 48];
+    std::copy(v, v + SynthesisRing::kVectorSize, v + SynthesisRing::kSize);
 }
 
 // out[j] = 2 x sum of V x D over the 16 taps of output j; V[k] (newest first) is ring[o + k];
@@ -148,7 +151,7 @@ void adjust_synthesis_headroom(SynthesisRing& ring, int32_t ch, int32_t headroom
     int32_t current = ring.headroom[ch];
     int16_t* values = ring.values[ch];
     if (headroom > current) {
-        for (int32_t i = 0; i < SynthesisRing::kSize; ++i) {
+        for (int32_t i = 0; i < SynthesisRing::kStored; ++i) {
             values[i] = static_cast<int16_t>(values[i] >> (headroom - current));
         }
         ring.headroom[ch] = headroom;
@@ -163,7 +166,7 @@ void adjust_synthesis_headroom(SynthesisRing& ring, int32_t ch, int32_t headroom
     }
     const int32_t lower = ring.headroom[ch] - current;
     if (lower == 0) return;
-    for (int32_t i = 0; i < SynthesisRing::kSize; ++i) values[i] = static_cast<int16_t>(values[i] * (1 << lower));
+    for (int32_t i = 0; i < SynthesisRing::kStored; ++i) values[i] = static_cast<int16_t>(values[i] * (1 << lower));
     ring.headroom[ch] = current;
 }
 

@@ -193,24 +193,16 @@ ZAU_LANES_INLINE void v_vector(const Int16x8* y, Int16x8* v) {
     v[7] = y[1];
 }
 
-// values + wrap(position), wrapped as a byte offset, which the loads take without scaling (a
-// register less on i386).
-ZAU_LANES_INLINE const int16_t* ring_at(const int16_t* values, int32_t position) {
-    constexpr int32_t kBytes = static_cast<int32_t>(sizeof(int16_t));
-    const int32_t offset = kBytes * position & (kBytes * SynthesisRing::kSize - 1);
-    return reinterpret_cast<const int16_t*>(reinterpret_cast<const char*>(values) + offset);
-}
-
 // Adds tap t's pair sums, shifted, for the outputs j..j + G N - 1 (G registers): each pair
 // (V[128t + j], V[128t + 96 + j]) against the window pair that `window` holds in the same
-// order. The ring's vectors start at multiples of 64 values (aligned, as the ring is) and none
-// wraps inside, so the tap reads G registers from each of two starts.
+// order. `vectors` is the newest vector, followed in order by the older ones (the ring's copy
+// past its end spares the wrap); they start at multiples of 64 values, aligned as the ring is,
+// so the tap reads G registers from each of two starts.
 template <int Shift, int N, int G>
-ZAU_LANES_INLINE void accumulate_tap(const int16_t* values, int32_t o, int32_t tap, int32_t j, const int16_t* window,
-                                     Wide<N>* acc) {
+ZAU_LANES_INLINE void accumulate_tap(const int16_t* vectors, int32_t tap, int32_t j, const int16_t* window, Wide<N>* acc) {
     using Lanes = Int16Lanes<N>;
-    const int16_t* first = ring_at(values, o + 128 * tap) + j;
-    const int16_t* second = ring_at(values, o + 128 * tap + 96) + j;
+    const int16_t* first = vectors + 128 * tap + j;
+    const int16_t* second = first + 96;
     ZAU_UNROLLED
     for (int32_t k = 0; k < G; ++k) {
         const Lanes a = Lanes::load_aligned(first + N * k);
@@ -236,20 +228,20 @@ constexpr int32_t kWindowRegisters = F == RegisterFile::eight ? 2 : 32 / N;
 // out[j..j + G N - 1] = sat16((acc + 32) >> 6), acc = sum over the taps of the pair sums
 // shifted by 9 (7 for taps 3 and 4, whose window values carry two fraction bits less).
 template <int N, int G>
-ZAU_LANES_INLINE void window_outputs(const int16_t* values, int32_t o, int32_t j, const int16_t (*window)[64], int16_t* out) {
+ZAU_LANES_INLINE void window_outputs(const int16_t* vectors, int32_t j, const int16_t (*window)[64], int16_t* out) {
     using Sums = Int32Lanes<N / 2>;
     const Sums bias = Sums::splat(32);
     Wide<N> acc[G];
     ZAU_UNROLLED
     for (int32_t k = 0; k < G; ++k) acc[k] = {bias, bias};
-    accumulate_tap<9, N, G>(values, o, 0, j, window[0] + 2 * j, acc);
-    accumulate_tap<9, N, G>(values, o, 1, j, window[1] + 2 * j, acc);
-    accumulate_tap<9, N, G>(values, o, 2, j, window[2] + 2 * j, acc);
-    accumulate_tap<7, N, G>(values, o, 3, j, window[3] + 2 * j, acc);
-    accumulate_tap<7, N, G>(values, o, 4, j, window[4] + 2 * j, acc);
-    accumulate_tap<9, N, G>(values, o, 5, j, window[5] + 2 * j, acc);
-    accumulate_tap<9, N, G>(values, o, 6, j, window[6] + 2 * j, acc);
-    accumulate_tap<9, N, G>(values, o, 7, j, window[7] + 2 * j, acc);
+    accumulate_tap<9, N, G>(vectors, 0, j, window[0] + 2 * j, acc);
+    accumulate_tap<9, N, G>(vectors, 1, j, window[1] + 2 * j, acc);
+    accumulate_tap<9, N, G>(vectors, 2, j, window[2] + 2 * j, acc);
+    accumulate_tap<7, N, G>(vectors, 3, j, window[3] + 2 * j, acc);
+    accumulate_tap<7, N, G>(vectors, 4, j, window[4] + 2 * j, acc);
+    accumulate_tap<9, N, G>(vectors, 5, j, window[5] + 2 * j, acc);
+    accumulate_tap<9, N, G>(vectors, 6, j, window[6] + 2 * j, acc);
+    accumulate_tap<9, N, G>(vectors, 7, j, window[7] + 2 * j, acc);
     ZAU_UNROLLED
     for (int32_t k = 0; k < G; ++k) store(out + j + N * k, pack_saturated(shift_right<6>(acc[k].lo), shift_right<6>(acc[k].hi)));
 }
@@ -264,19 +256,21 @@ ZAU_LANES_INLINE void synthesize_slot_in_lanes(int16_t* samples, int32_t count, 
         return;
     }
     const int32_t o = ring.advance(ch);
-    int16_t* values = ring.values[ch];
+    int16_t* vectors = ring.values[ch] + o;
     Int16x8 y[4];
     dct_y<N>(g, tables, y);
     Int16x8 v[8];
     v_vector(y, v);
-    // Stored in whole registers, so that the windowing's loads of them forward.
+    // Stored in whole registers, so that the windowing's loads of them forward; and its copy.
     ZAU_UNROLLED
-    for (int32_t k = 0; k < 64 / N; ++k) store(values + o + N * k, Int16Lanes<N>::from_blocks(v + (N / 8) * k));
+    for (int32_t k = 0; k < 64 / N; ++k) {
+        const Int16Lanes<N> part = Int16Lanes<N>::from_blocks(v + (N / 8) * k);
+        store(vectors + N * k, part);
+        store(vectors + SynthesisRing::kSize + N * k, part);
+    }
     constexpr int32_t kPass = N * kWindowRegisters<N, F>;
     ZAU_UNROLLED
-    for (int32_t j = 0; j < 32; j += kPass) {
-        window_outputs<N, kWindowRegisters<N, F>>(values, o, j, tables.window[lane_layout(N)], out);
-    }
+    for (int32_t j = 0; j < 32; j += kPass) window_outputs<N, kWindowRegisters<N, F>>(vectors, j, tables.window[lane_layout(N)], out);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The history of both channels' polyphase synthesis: per channel a ring of the V vectors of the
 // last 16 slots (64 values each, the newest first from its offset), and the headroom at which
-// the channel's values are held.
+// the channel's values are held. Every vector is stored twice, at its place in the ring and
+// kSize values after it, so that the 16 vectors from any offset lie in order without a wrap.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +21,9 @@ struct SynthesisRing {
     // Bits by which a channel's synthesis runs below the subband scale: 0 normally; raised when
     // its subband samples would overload the synthesis, until the next reset.
     int32_t headroom[2];
-    alignas(32) int16_t values[2][kSize];
+    static constexpr int32_t kStored = 2 * kSize;
+
+    alignas(32) int16_t values[2][kStored];
 
     // Position i wrapped into a channel's ring.
     static constexpr int32_t wrap(int32_t i) { return i & (kSize - 1); }
@@ -33,8 +36,9 @@ struct SynthesisRing {
         std::memset(values, 0, sizeof values);
     }
 
-    // Where channel ch's next V vector goes; the offset moves on one vector lower, to the one
-    // after it, so that V[k] of the slot (newest first) is values[ch][wrap(o + k)].
+    // Where channel ch's next V vector goes (and its copy, kSize later); the offset moves on one
+    // vector lower, to the one after it, so that V[k] of the slot (newest first) is
+    // values[ch][wrap(o + k)], and values[ch][o + k] for k < kSize.
     int32_t advance(int32_t ch) {
         const int32_t o = wrap(offset[ch]);
         offset[ch] = wrap(o - kVectorSize);
