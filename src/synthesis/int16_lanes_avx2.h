@@ -64,6 +64,13 @@ using Int16x16 = Int16Lanes<16>;
 using Int32x8 = Int32Lanes<8>;
 
 ZAU_AVX2_INLINE void store(int16_t* p, Int16x16 a) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), a.v); }
+// a[0], b[0], a[1], b[1], ..., a[15], b[15] at p.
+ZAU_AVX2_INLINE void store_interleaved(int16_t* p, Int16x16 a, Int16x16 b) {
+    const __m256i low = _mm256_unpacklo_epi16(a.v, b.v);
+    const __m256i high = _mm256_unpackhi_epi16(a.v, b.v);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_permute2x128_si256(low, high, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 16), _mm256_permute2x128_si256(low, high, 0x31));
+}
 
 ZAU_AVX2_INLINE Int16x16 operator&(Int16x16 a, Int16x16 b) { return {_mm256_and_si256(a.v, b.v)}; }
 

@@ -125,6 +125,12 @@ void synthesize_slot(int16_t* samples, int32_t count, SynthesisRing& ring, int32
     synthesize_slot_with_headroom(samples, count, ring, ch, out, 0);
 }
 
+void synthesize_right_slot(int16_t* samples, int32_t count, SynthesisRing& ring, const int16_t* left, int16_t* out) {
+    int16_t right[kSubbands];
+    synthesize_slot(samples, count, ring, 1, right);
+    interleave_stereo(left, right, out, kSubbands);
+}
+
 bool slot_transform_fits(const int16_t* samples, int32_t count) {
     int16_t x[kSubbands] = {};
     for (int32_t sb = 0; sb < count && sb < kSubbands; ++sb) x[sb] = samples[sb];
@@ -173,12 +179,7 @@ void adjust_synthesis_headroom(SynthesisRing& ring, int32_t ch, int32_t headroom
 void interleave_stereo(const int16_t* left, const int16_t* right, int16_t* out, int32_t count) {
     int32_t i = 0;
 #if ZAU_INT16_LANES
-    for (; i + 8 <= count; i += 8) {
-        const Int16x8 l = Int16x8::load(left + i);
-        const Int16x8 r = Int16x8::load(right + i);
-        store(out + 2 * i, interleave_low(l, r));
-        store(out + 2 * i + 8, interleave_high(l, r));
-    }
+    for (; i + 8 <= count; i += 8) store_interleaved(out + 2 * i, Int16x8::load(left + i), Int16x8::load(right + i));
 #endif
     const int16_t* l = left + i;
     const int16_t* r = right + i;

@@ -14,6 +14,7 @@ namespace zau {
 
 #if ZAU_SYNTHESIS_AVX2
 void synthesize_slot_avx2(int16_t* samples, int32_t count, SynthesisRing& ring, int32_t ch, int16_t* out);
+void synthesize_right_slot_avx2(int16_t* samples, int32_t count, SynthesisRing& ring, const int16_t* left, int16_t* out);
 #endif
 
 }  // namespace zau

@@ -225,10 +225,37 @@ enum class RegisterFile { sixteen, eight };
 template <int N, RegisterFile F>
 constexpr int32_t kWindowRegisters = F == RegisterFile::eight ? 2 : 32 / N;
 
-// out[j..j + G N - 1] = sat16((acc + 32) >> 6), acc = sum over the taps of the pair sums
+// Where a slot's 32 PCM samples go: one channel's alone, or channel 1's interleaved with
+// channel 0's (`left`, already synthesised) into the frame's stereo PCM.
+struct MonoOutput {
+    int16_t* out;
+
+    template <int N>
+    ZAU_LANES_INLINE void put(int32_t j, Int16Lanes<N> pcm) const {
+        store(out + j, pcm);
+    }
+    void plain(int16_t* samples, int32_t count, SynthesisRing& ring, int32_t ch) const {
+        synthesize_slot(samples, count, ring, ch, out);
+    }
+};
+
+struct RightOutput {
+    const int16_t* left;
+    int16_t* out;
+
+    template <int N>
+    ZAU_LANES_INLINE void put(int32_t j, Int16Lanes<N> pcm) const {
+        store_interleaved(out + 2 * j, Int16Lanes<N>::load(left + j), pcm);
+    }
+    void plain(int16_t* samples, int32_t count, SynthesisRing& ring, int32_t) const {
+        synthesize_right_slot(samples, count, ring, left, out);
+    }
+};
+
+// PCM samples j..j + G N - 1 = sat16((acc + 32) >> 6), acc = sum over the taps of the pair sums
 // shifted by 9 (7 for taps 3 and 4, whose window values carry two fraction bits less).
-template <int N, int G>
-ZAU_LANES_INLINE void window_outputs(const int16_t* vectors, int32_t j, const int16_t (*window)[64], int16_t* out) {
+template <int N, int G, typename Output>
+ZAU_LANES_INLINE void window_outputs(const int16_t* vectors, int32_t j, const int16_t (*window)[64], const Output& output) {
     using Sums = Int32Lanes<N / 2>;
     const Sums bias = Sums::splat(32);
     Wide<N> acc[G];
@@ -243,16 +270,17 @@ ZAU_LANES_INLINE void window_outputs(const int16_t* vectors, int32_t j, const in
     accumulate_tap<9, N, G>(vectors, 6, j, window[6] + 2 * j, acc);
     accumulate_tap<9, N, G>(vectors, 7, j, window[7] + 2 * j, acc);
     ZAU_UNROLLED
-    for (int32_t k = 0; k < G; ++k) store(out + j + N * k, pack_saturated(shift_right<6>(acc[k].lo), shift_right<6>(acc[k].hi)));
+    for (int32_t k = 0; k < G; ++k) output.put(j + N * k, pack_saturated(shift_right<6>(acc[k].lo), shift_right<6>(acc[k].hi)));
 }
 
 // The slot synthesis of polyphase.h in registers of N lanes, laid out for register file F.
-template <int N, RegisterFile F>
-ZAU_LANES_INLINE void synthesize_slot_in_lanes(int16_t* samples, int32_t count, SynthesisRing& ring, int32_t ch, int16_t* out) {
+template <int N, RegisterFile F, typename Output>
+ZAU_LANES_INLINE void synthesize_slot_in_lanes(int16_t* samples, int32_t count, SynthesisRing& ring, int32_t ch,
+                                               const Output& output) {
     const SynthesisSimdTables& tables = synthesis_simd_tables();
     const Butterflies<N> g = butterflies<N>(samples, count, tables);
     if (g.at_limits) {
-        synthesize_slot(samples, count, ring, ch, out);
+        output.plain(samples, count, ring, ch);
         return;
     }
     const int32_t o = ring.advance(ch);
@@ -270,7 +298,7 @@ ZAU_LANES_INLINE void synthesize_slot_in_lanes(int16_t* samples, int32_t count, 
     }
     constexpr int32_t kPass = N * kWindowRegisters<N, F>;
     ZAU_UNROLLED
-    for (int32_t j = 0; j < 32; j += kPass) window_outputs<N, kWindowRegisters<N, F>>(vectors, j, tables.window[lane_layout(N)], out);
+    for (int32_t j = 0; j < 32; j += kPass) window_outputs<N, kWindowRegisters<N, F>>(vectors, j, tables.window[lane_layout(N)], output);
 }
 
 }  // namespace
