@@ -50,7 +50,7 @@ TEST_F(Headroom, AdjustingScalesTheHistoryBothWays) {
     EXPECT_EQ(ring.headroom[0], 0) << "the history fits in 16 bits again";
     EXPECT_EQ(ring.values[0][0], -32 * 256);
     adjust_synthesis_headroom(ring, 0, 2);
-    ring.values[0][5] = 12000;  // 48000 on the subband scale: fits only one bit lower
+    ring.values[0][4] = 12000;  // 48000 on the subband scale: fits only one bit lower
     adjust_synthesis_headroom(ring, 0, 0);
     EXPECT_EQ(ring.headroom[0], 1) << "lowered only as far as the history still fits";
     adjust_synthesis_headroom(ring, 0, 99);

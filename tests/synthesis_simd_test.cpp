@@ -38,7 +38,12 @@ struct Channel {
         return out;
     }
     int32_t offset() const { return history.offset[0]; }
-    std::vector<int16_t> ring() const { return {history.values[0], history.values[0] + zau::SynthesisRing::kStored}; }
+    // The whole history: the ring with its copy, and the upper half of the newest vector.
+    std::vector<int16_t> ring() const {
+        std::vector<int16_t> all(history.values[0], history.values[0] + zau::SynthesisRing::kStored);
+        all.insert(all.end(), std::begin(history.upper_half[0]), std::end(history.upper_half[0]));
+        return all;
+    }
 };
 
 enum class Input { random, quiet, moderate, graded, high_pair, extremes, pair_minimum, alternating };
@@ -219,6 +224,7 @@ TEST_P(SynthesisSimd, RightSlotMatchesPlainCode) {
             }
             ASSERT_EQ(simd.offset[1], plain.offset[1]) << where;
             ASSERT_TRUE(std::equal(simd.values[1], simd.values[1] + zau::SynthesisRing::kStored, plain.values[1])) << where;
+            ASSERT_TRUE(std::equal(std::begin(simd.upper_half[1]), std::end(simd.upper_half[1]), plain.upper_half[1])) << where;
         }
     }
 }

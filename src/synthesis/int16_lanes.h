@@ -127,6 +127,8 @@ ZAU_LANES_INLINE Int32x4 multiply_add(Int16x8 a, Int16x8 b) { return {_mm_madd_e
 
 // Each block: the lanes of lo, then those of hi, saturated to 16 bits.
 ZAU_LANES_INLINE Int16x8 pack_saturated(Int32x4 lo, Int32x4 hi) { return {_mm_packs_epi32(lo.v, hi.v)}; }
+// The lanes of lo, then those of hi, saturated to 16 bits (the whole register, not by blocks).
+ZAU_LANES_INLINE Int16x8 pack_saturated_in_order(Int32x4 lo, Int32x4 hi) { return pack_saturated(lo, hi); }
 
 ZAU_LANES_INLINE Int32x4 operator+(Int32x4 a, Int32x4 b) { return {_mm_add_epi32(a.v, b.v)}; }
 ZAU_LANES_INLINE Int32x4 operator-(Int32x4 a, Int32x4 b) { return {_mm_sub_epi32(a.v, b.v)}; }

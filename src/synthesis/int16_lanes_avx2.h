@@ -107,6 +107,9 @@ ZAU_AVX2_INLINE Int16x16 broadcast_pair(Int16x16 a) {
 ZAU_AVX2_INLINE Int32x8 multiply_add(Int16x16 a, Int16x16 b) { return {_mm256_madd_epi16(a.v, b.v)}; }
 
 ZAU_AVX2_INLINE Int16x16 pack_saturated(Int32x8 lo, Int32x8 hi) { return {_mm256_packs_epi32(lo.v, hi.v)}; }
+ZAU_AVX2_INLINE Int16x16 pack_saturated_in_order(Int32x8 lo, Int32x8 hi) {
+    return {_mm256_permute4x64_epi64(_mm256_packs_epi32(lo.v, hi.v), _MM_SHUFFLE(3, 1, 2, 0))};
+}
 
 ZAU_AVX2_INLINE Int32x8 operator+(Int32x8 a, Int32x8 b) { return {_mm256_add_epi32(a.v, b.v)}; }
 ZAU_AVX2_INLINE Int32x8 operator&(Int32x8 a, Int32x8 b) { return {_mm256_and_si256(a.v, b.v)}; }

@@ -194,22 +194,20 @@ ZAU_LANES_INLINE void v_vector(const Int16x8* y, Int16x8* v) {
 }
 
 // Adds tap t's pair sums, shifted, for the outputs j..j + G N - 1 (G registers): each pair
-// (V[128t + j], V[128t + 96 + j]) against the window pair that `window` holds in the same
-// order. `vectors` is the newest vector, followed in order by the older ones (the ring's copy
-// past its end spares the wrap); they start at multiples of 64 values, aligned as the ring is,
-// so the tap reads G registers from each of two starts.
+// (V[128t + j], V[128t + 96 + j]), as entry 2t of the ring holds it, against the window pair
+// that `window` holds in the same order. `entries` is the newest entry, followed in order by the
+// older ones (the ring's copy past its end spares the wrap); they start at multiples of 64
+// values, aligned as the ring is.
 template <int Shift, int N, int G>
-ZAU_LANES_INLINE void accumulate_tap(const int16_t* vectors, int32_t tap, int32_t j, const int16_t* window, Wide<N>* acc) {
+ZAU_LANES_INLINE void accumulate_tap(const int16_t* entries, int32_t tap, int32_t j, const int16_t* window, Wide<N>* acc) {
     using Lanes = Int16Lanes<N>;
-    const int16_t* first = vectors + 128 * tap + j;
-    const int16_t* second = first + 96;
+    const int16_t* pairs = entries + 128 * tap + 2 * j;
     ZAU_UNROLLED
     for (int32_t k = 0; k < G; ++k) {
-        const Lanes a = Lanes::load_aligned(first + N * k);
-        const Lanes b = Lanes::load_aligned(second + N * k);
+        const int16_t* p = pairs + 2 * N * k;
         const int16_t* w = window + 2 * N * k;
-        acc[k].lo = acc[k].lo + shift_right<Shift>(multiply_add(interleave_low(a, b), Lanes::load(w)));
-        acc[k].hi = acc[k].hi + shift_right<Shift>(multiply_add(interleave_high(a, b), Lanes::load(w + N)));
+        acc[k].lo = acc[k].lo + shift_right<Shift>(multiply_add(Lanes::load_aligned(p), Lanes::load(w)));
+        acc[k].hi = acc[k].hi + shift_right<Shift>(multiply_add(Lanes::load_aligned(p + N), Lanes::load(w + N)));
         hold(acc[k].lo);
         hold(acc[k].hi);
     }
@@ -255,22 +253,43 @@ struct RightOutput {
 // PCM samples j..j + G N - 1 = sat16((acc + 32) >> 6), acc = sum over the taps of the pair sums
 // shifted by 9 (7 for taps 3 and 4, whose window values carry two fraction bits less).
 template <int N, int G, typename Output>
-ZAU_LANES_INLINE void window_outputs(const int16_t* vectors, int32_t j, const int16_t (*window)[64], const Output& output) {
+ZAU_LANES_INLINE void window_outputs(const int16_t* entries, int32_t j, const int16_t (*window)[64], const Output& output) {
     using Sums = Int32Lanes<N / 2>;
     const Sums bias = Sums::splat(32);
     Wide<N> acc[G];
     ZAU_UNROLLED
     for (int32_t k = 0; k < G; ++k) acc[k] = {bias, bias};
-    accumulate_tap<9, N, G>(vectors, 0, j, window[0] + 2 * j, acc);
-    accumulate_tap<9, N, G>(vectors, 1, j, window[1] + 2 * j, acc);
-    accumulate_tap<9, N, G>(vectors, 2, j, window[2] + 2 * j, acc);
-    accumulate_tap<7, N, G>(vectors, 3, j, window[3] + 2 * j, acc);
-    accumulate_tap<7, N, G>(vectors, 4, j, window[4] + 2 * j, acc);
-    accumulate_tap<9, N, G>(vectors, 5, j, window[5] + 2 * j, acc);
-    accumulate_tap<9, N, G>(vectors, 6, j, window[6] + 2 * j, acc);
-    accumulate_tap<9, N, G>(vectors, 7, j, window[7] + 2 * j, acc);
+    accumulate_tap<9, N, G>(entries, 0, j, window[0] + 2 * j, acc);
+    accumulate_tap<9, N, G>(entries, 1, j, window[1] + 2 * j, acc);
+    accumulate_tap<9, N, G>(entries, 2, j, window[2] + 2 * j, acc);
+    accumulate_tap<7, N, G>(entries, 3, j, window[3] + 2 * j, acc);
+    accumulate_tap<7, N, G>(entries, 4, j, window[4] + 2 * j, acc);
+    accumulate_tap<9, N, G>(entries, 5, j, window[5] + 2 * j, acc);
+    accumulate_tap<9, N, G>(entries, 6, j, window[6] + 2 * j, acc);
+    accumulate_tap<9, N, G>(entries, 7, j, window[7] + 2 * j, acc);
     ZAU_UNROLLED
-    for (int32_t k = 0; k < G; ++k) output.put(j + N * k, pack_saturated(shift_right<6>(acc[k].lo), shift_right<6>(acc[k].hi)));
+    for (int32_t k = 0; k < G; ++k) output.put(j + N * k, pack_saturated_in_order(shift_right<6>(acc[k].lo), shift_right<6>(acc[k].hi)));
+}
+
+// The new entry of the ring: V[0..31] of the new vector paired with V[32..63] of the previous
+// one, which upper_half holds and then gets the new one's; in whole registers, so that the
+// windowing's loads of it forward, and its copy.
+template <int N>
+ZAU_LANES_INLINE void store_entry(const Int16x8* v, int16_t* upper_half, int16_t* entry) {
+    Int16x8 pairs[8];
+    ZAU_UNROLLED
+    for (int32_t k = 0; k < 4; ++k) {
+        const Int16x8 previous = Int16x8::load_aligned(upper_half + 8 * k);
+        pairs[2 * k] = interleave_low(v[k], previous);
+        pairs[2 * k + 1] = interleave_high(v[k], previous);
+        store(upper_half + 8 * k, v[4 + k]);
+    }
+    ZAU_UNROLLED
+    for (int32_t k = 0; k < 64 / N; ++k) {
+        const Int16Lanes<N> part = Int16Lanes<N>::from_blocks(pairs + (N / 8) * k);
+        store(entry + N * k, part);
+        store(entry + SynthesisRing::kSize + N * k, part);
+    }
 }
 
 // The slot synthesis of polyphase.h in registers of N lanes, laid out for register file F.
@@ -284,21 +303,15 @@ ZAU_LANES_INLINE void synthesize_slot_in_lanes(int16_t* samples, int32_t count, 
         return;
     }
     const int32_t o = ring.advance(ch);
-    int16_t* vectors = ring.values[ch] + o;
+    int16_t* entries = ring.values[ch] + o;
     Int16x8 y[4];
     dct_y<N>(g, tables, y);
     Int16x8 v[8];
     v_vector(y, v);
-    // Stored in whole registers, so that the windowing's loads of them forward; and its copy.
-    ZAU_UNROLLED
-    for (int32_t k = 0; k < 64 / N; ++k) {
-        const Int16Lanes<N> part = Int16Lanes<N>::from_blocks(v + (N / 8) * k);
-        store(vectors + N * k, part);
-        store(vectors + SynthesisRing::kSize + N * k, part);
-    }
+    store_entry<N>(v, ring.upper_half[ch], entries);
     constexpr int32_t kPass = N * kWindowRegisters<N, F>;
     ZAU_UNROLLED
-    for (int32_t j = 0; j < 32; j += kPass) window_outputs<N, kWindowRegisters<N, F>>(vectors, j, tables.window[lane_layout(N)], output);
+    for (int32_t j = 0; j < 32; j += kPass) window_outputs<N, kWindowRegisters<N, F>>(entries, j, tables.window, output);
 }
 
 }  // namespace
