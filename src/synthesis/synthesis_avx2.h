@@ -1,4 +1,5 @@
-// The polyphase synthesis slot in the 256-bit lanes of AVX2, bit for bit the plain integer form.
+// The polyphase synthesis slot in the 256-bit lanes of AVX2, bit for bit the plain integer form
+// (synthesize_slot and synthesize_right_slot of polyphase.h).
 // Compiled for AVX2 alone, so the library stays baseline; call it only where the CPU reports
 // AVX2.
 #pragma once

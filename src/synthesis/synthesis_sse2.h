@@ -1,5 +1,5 @@
 // The polyphase synthesis slot in the 128-bit lanes of SSE2 (every x86 build), bit for bit the
-// plain integer form.
+// plain integer form: synthesize_slot and synthesize_right_slot of polyphase.h.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // The polyphase synthesis slot in the 128-bit lanes of SSE2 laid out for eight vector
-// registers (i386 has xmm0-7), bit for bit the plain integer form.
+// registers (i386 has xmm0-7), bit for bit the plain integer form: synthesize_slot and
+// synthesize_right_slot of polyphase.h.
 #pragma once
 
 #include <cstdint>
