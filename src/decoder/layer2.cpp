@@ -64,13 +64,12 @@ constexpr int32_t class_granule_bits(int32_t quant_class) { return (class_groupe
 // A granule's codes for the dequantisation, part k's in codes[k], lane 32 ch + sb: plain codes
 // as read, grouped ones as their steps (2q - n + 1).
 using GranuleCodes = int32_t[kParts][kDequantiseLanes];
-using FrameCodes = GranuleCodes[kGranules];
 
 // One read of a granule, fixed for the frame by the allocation: where its codes start in the
 // granule and the lane they go to (channel 0's for a joint stereo subband, whose channel 1
 // takes them from there).
 struct SampleRead {
-    uint32_t offset;
+    int32_t offset;
     int32_t lane;
 };
 
@@ -80,9 +79,7 @@ struct SampleRead {
 // largest sample magnitudes its codes allow, and whether that sum may overload the synthesis.
 struct FramePlan {
     int32_t granule_bits;
-    // Class c's reads are reads[class_end[c - 1] .. class_end[c] - 1]; after the last class come
-    // the lanes the dequantisation reads that no read writes, which take zero codes.
-    int32_t class_end[kClasses + 1];
+    int32_t class_end[kClasses];  // class c's reads are reads[class_end[c - 1] .. class_end[c] - 1]
     SampleRead reads[2 * kSubbands];
     DequantisePlan dequantise;
     float peak_sum[kParts][2];
@@ -98,52 +95,36 @@ inline void store_codes(GranuleCodes& codes, int32_t lane, int32_t first, int32_
 // A plain code of at most 16 bits.
 constexpr int32_t code(uint32_t bits) { return static_cast<int32_t>(bits); }
 
-// The reads of class kClass in the twelve granules from bit `start` on: grouped codes through
+// The reads of class kClass in the granule that starts at bit `start`: grouped codes through
 // their table of steps; three plain codes from one field where they fit in 32 bits, else the
 // first two from one and the third alone.
 template <int32_t kClass, Bounds kBounds>
-inline void read_class(const BitCursor& cursor, int32_t start, const FramePlan& plan, FrameCodes& codes) {
+inline void read_class(const BitCursor& cursor, int32_t start, const FramePlan& plan, GranuleCodes& codes) {
     constexpr int32_t kBits = class_bits(kClass);
     constexpr uint32_t kMask = (uint32_t{1} << kBits) - 1u;
     constexpr int32_t kLevels = kQuantClassLevels[kClass];
-    const int32_t first = kClass == 0 ? 0 : plan.class_end[kClass - 1];
     const int32_t end = plan.class_end[kClass];
-    if (first == end) return;
-    for (int32_t granule = 0; granule < kGranules; ++granule) {
-        const uint32_t granule_start = static_cast<uint32_t>(start + granule * plan.granule_bits);
-        GranuleCodes& granule_codes = codes[granule];
-        for (int32_t i = first; i < end; ++i) {
-            const uint32_t at = granule_start + plan.reads[i].offset;
-            const int32_t lane = plan.reads[i].lane;
-            if constexpr (class_grouped(kClass)) {
-                const GroupSteps& table = kLevels == 3 ? kGroupSteps3 : (kLevels == 5 ? kGroupSteps5 : kGroupSteps9);
-                const int8_t* steps = table.steps[cursor.peek_at<kBounds>(at, kBits)];
-                store_codes(granule_codes, lane, steps[0], steps[1], steps[2]);
-            } else if constexpr (3 * kBits <= 32) {
-                const uint32_t field = cursor.peek_at<kBounds>(at, 3 * kBits);
-                store_codes(granule_codes, lane, code(field >> (2 * kBits)), code((field >> kBits) & kMask), code(field & kMask));
-            } else {
-                const uint32_t field = cursor.peek_at<kBounds>(at, 2 * kBits);
-                store_codes(granule_codes, lane, code(field >> kBits), code(field & kMask),
-                            code(cursor.peek_at<kBounds>(at + 2 * kBits, kBits)));
-            }
+    for (int32_t i = kClass == 0 ? 0 : plan.class_end[kClass - 1]; i < end; ++i) {
+        const int32_t at = start + plan.reads[i].offset;
+        const int32_t lane = plan.reads[i].lane;
+        if constexpr (class_grouped(kClass)) {
+            const GroupSteps& table = kLevels == 3 ? kGroupSteps3 : (kLevels == 5 ? kGroupSteps5 : kGroupSteps9);
+            const int8_t* steps = table.steps[cursor.peek_at<kBounds>(at, kBits)];
+            store_codes(codes, lane, steps[0], steps[1], steps[2]);
+        } else if constexpr (3 * kBits <= 32) {
+            const uint32_t field = cursor.peek_at<kBounds>(at, 3 * kBits);
+            store_codes(codes, lane, code(field >> (2 * kBits)), code((field >> kBits) & kMask), code(field & kMask));
+        } else {
+            const uint32_t field = cursor.peek_at<kBounds>(at, 2 * kBits);
+            store_codes(codes, lane, code(field >> kBits), code(field & kMask), code(cursor.peek_at<kBounds>(at + 2 * kBits, kBits)));
         }
     }
 }
 
-// Zero codes in the lanes of the plan's last run, in every granule.
-inline void clear_unread_lanes(const FramePlan& plan, FrameCodes& codes) {
-    const int32_t end = plan.class_end[kClasses];
-    for (int32_t granule = 0; granule < kGranules; ++granule) {
-        for (int32_t i = plan.class_end[kClasses - 1]; i < end; ++i) store_codes(codes[granule], plan.reads[i].lane, 0, 0, 0);
-    }
-}
-
 template <Bounds kBounds, int32_t... kClass>
-void read_frame_at(const BitCursor& cursor, int32_t start, const FramePlan& plan, FrameCodes& codes,
-                   std::integer_sequence<int32_t, kClass...>) {
+void read_granule_at(const BitCursor& cursor, int32_t start, const FramePlan& plan, GranuleCodes& codes,
+                     std::integer_sequence<int32_t, kClass...>) {
     (read_class<kClass, kBounds>(cursor, start, plan, codes), ...);
-    clear_unread_lanes(plan, codes);
 }
 
 // The factor that scales the steps, per class and scale factor index: scalefactor / n for grouped
@@ -220,7 +201,7 @@ inline void plan_read(const AllocationLayout& layout, const LayerIIData& data, c
     const int32_t quant_class = entry_quant_class(entry);
     const bool grouped = entry_grouped(entry);
     classes[count] = quant_class;
-    plan.reads[count++] = {static_cast<uint32_t>(plan.granule_bits), kSubbands * ch + sb};
+    plan.reads[count++] = {plan.granule_bits, kSubbands * ch + sb};
     plan.granule_bits += class_granule_bits(quant_class);
     const int32_t channels = joint ? 2 : 1;
     for (int32_t c = 0; c < channels; ++c) {
@@ -236,29 +217,12 @@ inline void plan_read(const AllocationLayout& layout, const LayerIIData& data, c
     }
 }
 
-// Adds the lanes that take zero codes: those of subbands without allocation below sblimit
-// rounded up to a multiple of four, where the dequantisation may read, but for a joint stereo
-// channel 1, which takes channel 0's codes.
-void add_unread_lanes(const LayerIIData& data, int32_t nch, int32_t sblimit, int32_t bound, FramePlan& plan,
-                      int32_t (&classes)[2 * kSubbands], int32_t& count) {
-    const int32_t end = (sblimit + 3) & ~3;
-    for (int32_t ch = 0; ch < nch; ++ch) {
-        const int32_t channel_end = ch == 1 && bound < sblimit ? bound : end;
-        for (int32_t sb = 0; sb < channel_end; ++sb) {
-            if (sb < sblimit && data.allocation[ch][sb] != 0) continue;
-            classes[count] = kClasses;
-            plan.reads[count++] = {0, kSubbands * ch + sb};
-        }
-    }
-}
-
-// Orders the count reads by class, keeping their order within a class (class kClasses: lanes
-// that take zero codes).
+// Orders the count reads by class, keeping their order within a class.
 void group_reads_by_class(const int32_t (&classes)[2 * kSubbands], int32_t count, FramePlan& plan) {
-    int32_t next[kClasses + 1] = {};
+    int32_t next[kClasses] = {};
     for (int32_t i = 0; i < count; ++i) ++next[classes[i]];
     int32_t first = 0;
-    for (int32_t c = 0; c <= kClasses; ++c) {
+    for (int32_t c = 0; c < kClasses; ++c) {
         const int32_t reads = next[c];
         next[c] = first;
         first += reads;
@@ -280,7 +244,6 @@ void plan_frame(const AllocationLayout& layout, const LayerIIData& data, int32_t
         for (int32_t ch = 0; ch < nch; ++ch) plan_read(layout, data, factors, ch, sb, false, plan, classes, count);
     }
     for (int32_t sb = bound; sb < layout.sblimit; ++sb) plan_read(layout, data, factors, 0, sb, nch == 2, plan, classes, count);
-    add_unread_lanes(data, nch, layout.sblimit, bound, plan, classes, count);
     group_reads_by_class(classes, count, plan);
     set_dequantise_runs(plan.dequantise, data.allocation, nch, layout.sblimit, bound, true);
     for (int32_t k = 0; k < kParts; ++k) {
@@ -289,13 +252,12 @@ void plan_frame(const AllocationLayout& layout, const LayerIIData& data, int32_t
 }
 
 // Reads the twelve granules' codes where they stand, granule g's from bit start + g x
-// granule_bits: without the end check when they end well before the buffer's end.
-void read_frame(const BitCursor& cursor, const FramePlan& plan, FrameCodes& codes) {
-    const int32_t start = cursor.position();
-    if (cursor.clear_of_end(kGranules * plan.granule_bits)) {
-        read_frame_at<Bounds::kUnchecked>(cursor, start, plan, codes, std::make_integer_sequence<int32_t, kClasses>{});
+// granule_bits: without the end check when the frame's codes end well before the buffer's end.
+void read_granule(const BitCursor& cursor, int32_t start, bool clear_of_end, const FramePlan& plan, GranuleCodes& codes) {
+    if (clear_of_end) {
+        read_granule_at<Bounds::kUnchecked>(cursor, start, plan, codes, std::make_integer_sequence<int32_t, kClasses>{});
     } else {
-        read_frame_at<Bounds::kChecked>(cursor, start, plan, codes, std::make_integer_sequence<int32_t, kClasses>{});
+        read_granule_at<Bounds::kChecked>(cursor, start, plan, codes, std::make_integer_sequence<int32_t, kClasses>{});
     }
 }
 
@@ -359,20 +321,22 @@ int32_t decode_layer2(BitReader* reader, FrameHeader& header, LayerIIData& data,
     plan_frame(layout, data, nch, bound, plan);
     const DequantiseSlots dequantise = fastest_dequantise();
     const bool rounded_by_the_rule = lanes_round_by_the_rule();
-    // Subbands above the last allocated one of their channel are never written: they stay 0.0
-    // (and 0) for all twelve granules.
-    alignas(16) FrameCodes codes;
-    read_frame(cursor, plan, codes);
-    cursor.skip(kGranules * plan.granule_bits);
+    // Lanes without allocation keep their zero codes, and subbands above the last allocated
+    // one of their channel are never written: they stay 0.0 (and 0) for all twelve granules.
+    const int32_t start = cursor.position();
+    const bool clear_of_end = cursor.clear_of_end(kGranules * plan.granule_bits);
+    alignas(16) GranuleCodes codes = {};
     alignas(16) GranuleSamples samples = {};
     alignas(16) int16_t values[kParts][2][kSubbands] = {};
     for (int32_t granule = 0; granule < kGranules; ++granule) {
         const int32_t part = granule / 4;
-        dequantise(plan.dequantise, part, codes[granule][0], kParts, samples[0][0], values[0][0]);
+        read_granule(cursor, start + granule * plan.granule_bits, clear_of_end, plan, codes);
+        dequantise(plan.dequantise, part, codes[0], kParts, samples[0][0], values[0][0]);
         if (!rounded_by_the_rule) round_granule(samples, nch, values);
         const bool loud[2] = {plan.loud[part][0], plan.loud[part][1]};
         output_subband_slots(output, samples, values, kParts, sblimit, loud);
     }
+    cursor.skip(kGranules * plan.granule_bits);
     reader->cursor = cursor;
     keep_last_granule(data, samples, nch, sblimit, values);
     return kGranules * kParts * kSubbands;
