@@ -69,7 +69,7 @@ using GranuleCodes = int32_t[kParts][kDequantiseLanes];
 // granule and the lane they go to (channel 0's for a joint stereo subband, whose channel 1
 // takes them from there).
 struct SampleRead {
-    int32_t offset;
+    uint32_t offset;
     int32_t lane;
 };
 
@@ -99,13 +99,13 @@ constexpr int32_t code(uint32_t bits) { return static_cast<int32_t>(bits); }
 // their table of steps; three plain codes from one field where they fit in 32 bits, else the
 // first two from one and the third alone.
 template <int32_t kClass, Bounds kBounds>
-inline void read_class(const BitCursor& cursor, int32_t start, const FramePlan& plan, GranuleCodes& codes) {
+inline void read_class(const BitCursor& cursor, uint32_t start, const FramePlan& plan, GranuleCodes& codes) {
     constexpr int32_t kBits = class_bits(kClass);
     constexpr uint32_t kMask = (uint32_t{1} << kBits) - 1u;
     constexpr int32_t kLevels = kQuantClassLevels[kClass];
     const int32_t end = plan.class_end[kClass];
     for (int32_t i = kClass == 0 ? 0 : plan.class_end[kClass - 1]; i < end; ++i) {
-        const int32_t at = start + plan.reads[i].offset;
+        const uint32_t at = start + plan.reads[i].offset;
         const int32_t lane = plan.reads[i].lane;
         if constexpr (class_grouped(kClass)) {
             const GroupSteps& table = kLevels == 3 ? kGroupSteps3 : (kLevels == 5 ? kGroupSteps5 : kGroupSteps9);
@@ -122,7 +122,7 @@ inline void read_class(const BitCursor& cursor, int32_t start, const FramePlan& 
 }
 
 template <Bounds kBounds, int32_t... kClass>
-void read_granule_at(const BitCursor& cursor, int32_t start, const FramePlan& plan, GranuleCodes& codes,
+void read_granule_at(const BitCursor& cursor, uint32_t start, const FramePlan& plan, GranuleCodes& codes,
                      std::integer_sequence<int32_t, kClass...>) {
     (read_class<kClass, kBounds>(cursor, start, plan, codes), ...);
 }
@@ -201,7 +201,7 @@ inline void plan_read(const AllocationLayout& layout, const LayerIIData& data, c
     const int32_t quant_class = entry_quant_class(entry);
     const bool grouped = entry_grouped(entry);
     classes[count] = quant_class;
-    plan.reads[count++] = {plan.granule_bits, kSubbands * ch + sb};
+    plan.reads[count++] = {static_cast<uint32_t>(plan.granule_bits), kSubbands * ch + sb};
     plan.granule_bits += class_granule_bits(quant_class);
     const int32_t channels = joint ? 2 : 1;
     for (int32_t c = 0; c < channels; ++c) {
@@ -253,7 +253,7 @@ void plan_frame(const AllocationLayout& layout, const LayerIIData& data, int32_t
 
 // Reads the twelve granules' codes where they stand, granule g's from bit start + g x
 // granule_bits: without the end check when the frame's codes end well before the buffer's end.
-void read_granule(const BitCursor& cursor, int32_t start, bool clear_of_end, const FramePlan& plan, GranuleCodes& codes) {
+void read_granule(const BitCursor& cursor, uint32_t start, bool clear_of_end, const FramePlan& plan, GranuleCodes& codes) {
     if (clear_of_end) {
         read_granule_at<Bounds::kUnchecked>(cursor, start, plan, codes, std::make_integer_sequence<int32_t, kClasses>{});
     } else {
@@ -330,7 +330,7 @@ int32_t decode_layer2(BitReader* reader, FrameHeader& header, LayerIIData& data,
     alignas(16) int16_t values[kParts][2][kSubbands] = {};
     for (int32_t granule = 0; granule < kGranules; ++granule) {
         const int32_t part = granule / 4;
-        read_granule(cursor, start + granule * plan.granule_bits, clear_of_end, plan, codes);
+        read_granule(cursor, static_cast<uint32_t>(start + granule * plan.granule_bits), clear_of_end, plan, codes);
         dequantise(plan.dequantise, part, codes[0], kParts, samples[0][0], values[0][0]);
         if (!rounded_by_the_rule) round_granule(samples, nch, values);
         const bool loud[2] = {plan.loud[part][0], plan.loud[part][1]};

@@ -82,8 +82,8 @@ public:
     // The n bits (1..32) from bit `at` of the buffer on, wherever the cursor stands: reads at
     // positions fixed in advance need no order. kChecked reads the words past the end as zeros.
     template <Bounds kBounds = Bounds::kChecked>
-    uint32_t peek_at(int32_t at, int32_t n) const {
-        const uint64_t bits = word_pair<kBounds>(at >> 5) << (at & 31);
+    uint32_t peek_at(uint32_t at, int32_t n) const {
+        const uint64_t bits = word_pair<kBounds>(static_cast<int32_t>(at >> 5)) << (at & 31);
         return static_cast<uint32_t>(bits >> 32) >> (32 - n);
     }
 
