@@ -1,7 +1,6 @@
 #include "decoder/layer2.h"
 
 #include <cstring>
-#include <utility>
 
 #include "decoder/frame_header.h"
 #include "decoder/layer2_tables.h"
@@ -38,13 +37,83 @@ constexpr GroupSteps kGroupSteps3 = make_group_steps(3, 32);
 constexpr GroupSteps kGroupSteps5 = make_group_steps(5, 128);
 constexpr GroupSteps kGroupSteps9 = make_group_steps(9, 1024);
 
+// How the codes of one subband's three samples are laid out: one grouped code, three plain
+// codes in one field of at most 32 bits, or the first two in one field and the third alone.
+enum class CodeForm : uint8_t { kGroup, kThreeInOne, kTwoThenOne };
+constexpr int32_t kForms = 3;
+
+// A granule's codes for the dequantisation, part k's in codes[k], lane 32 ch + sb: plain codes
+// as read, grouped ones as their steps (2q - n + 1).
+using GranuleCodes = int32_t[kParts][kDequantiseLanes];
+
+// One read of a granule, fixed for the frame by the allocation: where its codes start in the
+// granule, the bits of one code, and the lane they go to (channel 0's for a joint stereo
+// subband, whose channel 1 takes them from there).
+struct SampleRead {
+    uint32_t offset;
+    int32_t bits;
+    int32_t lane;
+    const GroupSteps* group;  // of a grouped form
+};
+
+// Every read of a granule, by form: as each has its own place in the granule, they need not
+// follow the bitstream's order, and each form's run is read without a test of the form. Also
+// the dequantisation of the lanes; and per part and channel, the sum of the largest sample
+// magnitudes its codes allow, and whether that sum may overload the synthesis.
+struct FramePlan {
+    int32_t count[kForms];
+    int32_t granule_bits;
+    SampleRead reads[kForms][2 * kSubbands];
+    DequantisePlan dequantise;
+    float peak_sum[kParts][2];
+    bool loud[kParts][2];
+};
+
+inline void store_codes(GranuleCodes& codes, int32_t lane, int32_t first, int32_t second, int32_t third) {
+    codes[0][lane] = first;
+    codes[1][lane] = second;
+    codes[2][lane] = third;
+}
+
+// The reads of one form of the granule that starts at bit `start`.
+template <CodeForm kForm, Bounds kBounds>
+void read_form(const BitCursor& cursor, uint32_t start, const FramePlan& plan, GranuleCodes& codes) {
+    const SampleRead* reads = plan.reads[static_cast<int32_t>(kForm)];
+    const int32_t count = plan.count[static_cast<int32_t>(kForm)];
+    for (int32_t i = 0; i < count; ++i) {
+        const SampleRead& read = reads[i];
+        const uint32_t at = start + read.offset;
+        const int32_t bits = read.bits;
+        if constexpr (kForm == CodeForm::kGroup) {
+            const int8_t* steps = read.group->steps[cursor.peek_at<kBounds>(at, bits)];
+            store_codes(codes, read.lane, steps[0], steps[1], steps[2]);
+        } else {
+            const uint32_t mask = (uint32_t{1} << bits) - 1u;
+            if constexpr (kForm == CodeForm::kThreeInOne) {
+                const uint32_t field = cursor.peek_at<kBounds>(at, 3 * bits);
+                store_codes(codes, read.lane, static_cast<int32_t>(field >> (2 * bits)), static_cast<int32_t>((field >> bits) & mask),
+                            static_cast<int32_t>(field & mask));
+            } else {
+                const uint32_t field = cursor.peek_at<kBounds>(at, 2 * bits);
+                store_codes(codes, read.lane, static_cast<int32_t>(field >> bits), static_cast<int32_t>(field & mask),
+                            static_cast<int32_t>(cursor.peek_at<kBounds>(at + 2 * bits, bits)));
+            }
+        }
+    }
+}
+
+template <Bounds kBounds>
+void read_granule_at(const BitCursor& cursor, uint32_t start, const FramePlan& plan, GranuleCodes& codes) {
+    read_form<CodeForm::kGroup, kBounds>(cursor, start, plan, codes);
+    read_form<CodeForm::kThreeInOne, kBounds>(cursor, start, plan, codes);
+    read_form<CodeForm::kTwoThenOne, kBounds>(cursor, start, plan, codes);
+}
+
 // Quantisation classes in QuantClassTable's row order: the grouped ones, and the step
 // t = 2 / (n + 1) of plain codes of n steps.
 constexpr int32_t kClasses = kQuantClasses;
 
 constexpr bool class_grouped(int32_t quant_class) { return levels_grouped(kQuantClassLevels[quant_class]); }
-
-constexpr int32_t class_bits(int32_t quant_class) { return levels_sample_bits(kQuantClassLevels[quant_class]); }
 
 struct ClassSteps {
     double step[kClasses];
@@ -58,74 +127,34 @@ constexpr ClassSteps make_class_steps() {
 
 constexpr ClassSteps kClassSteps = make_class_steps();
 
-// The bits of one read of a class's codes in a granule: one grouped code, or three plain ones.
-constexpr int32_t class_granule_bits(int32_t quant_class) { return (class_grouped(quant_class) ? 1 : 3) * class_bits(quant_class); }
-
-// A granule's codes for the dequantisation, part k's in codes[k], lane 32 ch + sb: plain codes
-// as read, grouped ones as their steps (2q - n + 1).
-using GranuleCodes = int32_t[kParts][kDequantiseLanes];
-
-// One read of a granule, fixed for the frame by the allocation: where its codes start in the
-// granule and the lane they go to (channel 0's for a joint stereo subband, whose channel 1
-// takes them from there).
-struct SampleRead {
-    uint32_t offset;
-    int32_t lane;
+// How every class's codes are read, for the reads of the frame to copy: all but the offset and
+// the lane.
+struct ClassReads {
+    SampleRead read[kClasses];
+    CodeForm form[kClasses];
+    int32_t granule_bits[kClasses];  // of one read
 };
 
-// Every read of a granule, class by class: as each has its own place in the granule, they need
-// not follow the bitstream's order, and a class's run is read with its code width fixed at
-// compile time. Also the dequantisation of the lanes; and per part and channel, the sum of the
-// largest sample magnitudes its codes allow, and whether that sum may overload the synthesis.
-struct FramePlan {
-    int32_t granule_bits;
-    int32_t class_end[kClasses];  // class c's reads are reads[class_end[c - 1] .. class_end[c] - 1]
-    SampleRead reads[2 * kSubbands];
-    DequantisePlan dequantise;
-    float peak_sum[kParts][2];
-    bool loud[kParts][2];
-};
-
-inline void store_codes(GranuleCodes& codes, int32_t lane, int32_t first, int32_t second, int32_t third) {
-    codes[0][lane] = first;
-    codes[1][lane] = second;
-    codes[2][lane] = third;
-}
-
-// A plain code of at most 16 bits.
-constexpr int32_t code(uint32_t bits) { return static_cast<int32_t>(bits); }
-
-// The reads of class kClass in the granule that starts at bit `start`: grouped codes through
-// their table of steps; three plain codes from one field where they fit in 32 bits, else the
-// first two from one and the third alone.
-template <int32_t kClass, Bounds kBounds>
-inline void read_class(const BitCursor& cursor, uint32_t start, const FramePlan& plan, GranuleCodes& codes) {
-    constexpr int32_t kBits = class_bits(kClass);
-    constexpr uint32_t kMask = (uint32_t{1} << kBits) - 1u;
-    constexpr int32_t kLevels = kQuantClassLevels[kClass];
-    const int32_t end = plan.class_end[kClass];
-    for (int32_t i = kClass == 0 ? 0 : plan.class_end[kClass - 1]; i < end; ++i) {
-        const uint32_t at = start + plan.reads[i].offset;
-        const int32_t lane = plan.reads[i].lane;
-        if constexpr (class_grouped(kClass)) {
-            const GroupSteps& table = kLevels == 3 ? kGroupSteps3 : (kLevels == 5 ? kGroupSteps5 : kGroupSteps9);
-            const int8_t* steps = table.steps[cursor.peek_at<kBounds>(at, kBits)];
-            store_codes(codes, lane, steps[0], steps[1], steps[2]);
-        } else if constexpr (3 * kBits <= 32) {
-            const uint32_t field = cursor.peek_at<kBounds>(at, 3 * kBits);
-            store_codes(codes, lane, code(field >> (2 * kBits)), code((field >> kBits) & kMask), code(field & kMask));
+constexpr ClassReads make_class_reads() {
+    ClassReads reads{};
+    for (int32_t c = 0; c < kClasses; ++c) {
+        const int32_t levels = kQuantClassLevels[c];
+        SampleRead& read = reads.read[c];
+        read.bits = levels_sample_bits(levels);
+        if (class_grouped(c)) {
+            reads.form[c] = CodeForm::kGroup;
+            read.group = levels == 3 ? &kGroupSteps3 : (levels == 5 ? &kGroupSteps5 : &kGroupSteps9);
+            reads.granule_bits[c] = read.bits;
         } else {
-            const uint32_t field = cursor.peek_at<kBounds>(at, 2 * kBits);
-            store_codes(codes, lane, code(field >> kBits), code(field & kMask), code(cursor.peek_at<kBounds>(at + 2 * kBits, kBits)));
+            reads.form[c] = 3 * read.bits <= 32 ? CodeForm::kThreeInOne : CodeForm::kTwoThenOne;
+            read.group = nullptr;
+            reads.granule_bits[c] = 3 * read.bits;
         }
     }
+    return reads;
 }
 
-template <Bounds kBounds, int32_t... kClass>
-void read_granule_at(const BitCursor& cursor, uint32_t start, const FramePlan& plan, GranuleCodes& codes,
-                     std::integer_sequence<int32_t, kClass...>) {
-    (read_class<kClass, kBounds>(cursor, start, plan, codes), ...);
-}
+constexpr ClassReads kClassReads = make_class_reads();
 
 // The factor that scales the steps, per class and scale factor index: scalefactor / n for grouped
 // codes, scalefactor x C else, rounded to single precision; and the largest sample magnitude a
@@ -190,22 +219,24 @@ void read_scalefactors(BitCursor& cursor, int32_t sblimit, LayerIIData& data, in
     }
 }
 
-// Adds the read of subband sb's codes for channel ch (both channels when joint) to those of its
-// class, in bitstream order, and the constants of its lanes; nothing when its allocation is 0,
-// as its lanes keep zeros. Grouped codes arrive as their steps: step 1, offset 0, factor
-// scalefactor / n.
+// Adds the read of subband sb's codes for channel ch (both channels when joint) and the
+// constants of its lanes; nothing when its allocation is 0, as its lanes keep zeros.
+// Grouped codes arrive as their steps: step 1, offset 0, factor scalefactor / n.
 inline void plan_read(const AllocationLayout& layout, const LayerIIData& data, const StepFactors& factors, int32_t ch, int32_t sb,
-                      bool joint, FramePlan& plan, int32_t (&classes)[2 * kSubbands], int32_t& count) {
+                      bool joint, FramePlan& plan) {
     if (data.allocation[ch][sb] == 0) return;
     const uint32_t entry = allocation_entry(layout, data, ch, sb);
     const int32_t quant_class = entry_quant_class(entry);
     const bool grouped = entry_grouped(entry);
-    classes[count] = quant_class;
-    plan.reads[count++] = {static_cast<uint32_t>(plan.granule_bits), kSubbands * ch + sb};
-    plan.granule_bits += class_granule_bits(quant_class);
+    const int32_t form = static_cast<int32_t>(kClassReads.form[quant_class]);
+    SampleRead& read = plan.reads[form][plan.count[form]++];
+    read = kClassReads.read[quant_class];
+    read.offset = static_cast<uint32_t>(plan.granule_bits);
+    read.lane = kSubbands * ch + sb;
+    plan.granule_bits += kClassReads.granule_bits[quant_class];
     const int32_t channels = joint ? 2 : 1;
     for (int32_t c = 0; c < channels; ++c) {
-        const int32_t lane = kSubbands * (ch + c) + sb;
+        const int32_t lane = read.lane + kSubbands * c;
         plan.dequantise.step[lane] = grouped ? 1.0 : kClassSteps.step[quant_class];
         plan.dequantise.offset[lane] = grouped ? 0.0 : QuantClassTable[quant_class].d_minus_one;
 #pragma GCC unroll 3
@@ -217,34 +248,16 @@ inline void plan_read(const AllocationLayout& layout, const LayerIIData& data, c
     }
 }
 
-// Orders the count reads by class, keeping their order within a class.
-void group_reads_by_class(const int32_t (&classes)[2 * kSubbands], int32_t count, FramePlan& plan) {
-    int32_t next[kClasses] = {};
-    for (int32_t i = 0; i < count; ++i) ++next[classes[i]];
-    int32_t first = 0;
-    for (int32_t c = 0; c < kClasses; ++c) {
-        const int32_t reads = next[c];
-        next[c] = first;
-        first += reads;
-        plan.class_end[c] = first;
-    }
-    SampleRead in_order[2 * kSubbands];
-    std::memcpy(in_order, plan.reads, sizeof(SampleRead) * count);
-    for (int32_t i = 0; i < count; ++i) plan.reads[next[classes[i]]++] = in_order[i];
-}
-
 void plan_frame(const AllocationLayout& layout, const LayerIIData& data, int32_t nch, int32_t bound, FramePlan& plan) {
     const StepFactors& factors = LayerIIStepFactors;
-    int32_t classes[2 * kSubbands];
-    int32_t count = 0;
+    std::memset(plan.count, 0, sizeof plan.count);
     plan.granule_bits = 0;
     clear_dequantise_plan(plan.dequantise);
     std::memset(plan.peak_sum, 0, sizeof plan.peak_sum);
     for (int32_t sb = 0; sb < bound; ++sb) {
-        for (int32_t ch = 0; ch < nch; ++ch) plan_read(layout, data, factors, ch, sb, false, plan, classes, count);
+        for (int32_t ch = 0; ch < nch; ++ch) plan_read(layout, data, factors, ch, sb, false, plan);
     }
-    for (int32_t sb = bound; sb < layout.sblimit; ++sb) plan_read(layout, data, factors, 0, sb, nch == 2, plan, classes, count);
-    group_reads_by_class(classes, count, plan);
+    for (int32_t sb = bound; sb < layout.sblimit; ++sb) plan_read(layout, data, factors, 0, sb, nch == 2, plan);
     set_dequantise_runs(plan.dequantise, data.allocation, nch, layout.sblimit, bound, true);
     for (int32_t k = 0; k < kParts; ++k) {
         for (int32_t ch = 0; ch < 2; ++ch) plan.loud[k][ch] = may_overload_synthesis(plan.peak_sum[k][ch]);
@@ -255,9 +268,9 @@ void plan_frame(const AllocationLayout& layout, const LayerIIData& data, int32_t
 // granule_bits: without the end check when the frame's codes end well before the buffer's end.
 void read_granule(const BitCursor& cursor, uint32_t start, bool clear_of_end, const FramePlan& plan, GranuleCodes& codes) {
     if (clear_of_end) {
-        read_granule_at<Bounds::kUnchecked>(cursor, start, plan, codes, std::make_integer_sequence<int32_t, kClasses>{});
+        read_granule_at<Bounds::kUnchecked>(cursor, start, plan, codes);
     } else {
-        read_granule_at<Bounds::kChecked>(cursor, start, plan, codes, std::make_integer_sequence<int32_t, kClasses>{});
+        read_granule_at<Bounds::kChecked>(cursor, start, plan, codes);
     }
 }
 
