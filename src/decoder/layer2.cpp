@@ -264,8 +264,8 @@ void plan_frame(const AllocationLayout& layout, const LayerIIData& data, int32_t
     }
 }
 
-// Reads the twelve granules' codes where they stand, granule g's from bit start + g x
-// granule_bits: without the end check when the frame's codes end well before the buffer's end.
+// Reads the codes of the granule that starts at bit `start` where they stand, without the end
+// check when the frame's codes end well before the buffer's end.
 void read_granule(const BitCursor& cursor, uint32_t start, bool clear_of_end, const FramePlan& plan, GranuleCodes& codes) {
     if (clear_of_end) {
         read_granule_at<Bounds::kUnchecked>(cursor, start, plan, codes);
