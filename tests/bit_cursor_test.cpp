@@ -1,7 +1,8 @@
 // The bit cursor with either cache width (each build uses the one of its word size): reads of
-// every width from every bit offset against the bits of the words, fills and peeks, reads
-// across the buffer's end, and unchecked runs that clear_of_end admits, in a buffer of exactly
-// kBitReaderWords words so that the sanitizer build catches any load outside it.
+// every width from every bit offset against the bits of the words, fills and peeks, peeks at
+// fixed positions and skips, reads across the buffer's end, and unchecked runs that
+// clear_of_end admits, in a buffer of exactly kBitReaderWords words so that the sanitizer
+// build catches any load outside it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -91,6 +92,33 @@ TYPED_TEST(BitCursorWidths, ReadsAcrossTheBufferEndGiveItsLastBitsThenZeros) {
             cursor.fill();
             EXPECT_EQ(cursor.peek(TypeParam::kFillBits < 32 ? TypeParam::kFillBits : 32),
                       this->expected(position, TypeParam::kFillBits < 32 ? TypeParam::kFillBits : 32));
+        }
+    }
+}
+
+// Peeks at fixed positions, near the start and across the buffer's end, wherever the cursor
+// stands; skips of every length then read on as reads of those lengths would have.
+TYPED_TEST(BitCursorWidths, PeekAtAnyPositionAndSkip) {
+    TypeParam cursor;
+    cursor.seek(this->words.data(), 3);
+    for (const int32_t base : {0, 1000, kBitReaderBits - 200}) {
+        for (int32_t at = base; at < base + 200; ++at) {
+            for (const int32_t n : {1, 5, 16, 31, 32}) {
+                ASSERT_EQ(cursor.peek_at(static_cast<uint32_t>(at), n), this->expected(at, n)) << "at " << at << " n " << n;
+                if (at + 64 <= kBitReaderBits) {
+                    ASSERT_EQ(cursor.template peek_at<Bounds::kUnchecked>(static_cast<uint32_t>(at), n), this->expected(at, n));
+                }
+            }
+        }
+    }
+    EXPECT_EQ(cursor.position(), 3);
+    for (const int32_t start : {0, 17, kBitReaderBits - 300}) {
+        for (int32_t n = 0; n <= 130; ++n) {
+            cursor.seek(start);
+            cursor.read(5);
+            cursor.skip(n);
+            ASSERT_EQ(cursor.position(), start + 5 + n);
+            ASSERT_EQ(cursor.read(32), this->expected(start + 5 + n, 32)) << "start " << start << " skip " << n;
         }
     }
 }

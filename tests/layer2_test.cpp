@@ -3,7 +3,9 @@
 // grouped and plain codes, joint stereo, the bound clamp).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -144,6 +146,48 @@ TEST(Layer2, PlainAndGroupedCodes) {
     EXPECT_EQ(value_at(values, 0, 0, 2), 0);
     EXPECT_EQ(value_at(values, 1, 0, 2), 0);
     EXPECT_EQ(value_at(values, 2, 0, 2), -21845);
+}
+
+// Plain codes of every width around the 32-bit field boundaries (3, 10, 11 and 16 bits), mixed
+// in one granule in different orders, codes lowest, middle and highest in every place: each
+// value matches (v x 2 / (n + 1) + D - 1) x C x scalefactor / 2 in units of 2^-15, within the
+// rounding.
+TEST(Layer2, PlainCodesOfEveryWidthInAnyOrder) {
+    const int orders[][3] = {{15, 2, 9}, {10, 15, 2}, {9, 10, 15}, {2, 9, 10}};  // allocation (bits - 1) per subband
+    for (const auto& allocation : orders) {
+        FrameWriter w(kMono64);
+        put_layout_a_allocation(w, {allocation[0], allocation[1], allocation[2]});
+        for (int sb = 0; sb < 3; ++sb) w.put(2, 2);
+        for (int sb = 0; sb < 3; ++sb) w.put(6, 6);  // scale factor 0.5
+        // Subband sb's codes rotated by sb, so that every code stands in every place.
+        const auto codes = [](int bits, int sb) {
+            const uint32_t levels = (1u << bits) - 1u;
+            std::vector<uint32_t> lowest_middle_highest = {0u, (levels - 1u) / 2u, levels - 1u};
+            std::rotate(lowest_middle_highest.begin(), lowest_middle_highest.begin() + sb, lowest_middle_highest.end());
+            return lowest_middle_highest;
+        };
+        for (int granule = 0; granule < 12; ++granule) {
+            for (int sb = 0; sb < 3; ++sb) {
+                for (uint32_t code : codes(allocation[sb] + 1, sb)) w.put(code, allocation[sb] + 1);
+            }
+        }
+        const Decoded1 d = decode_one(w.frame());
+        ASSERT_NE(d.frame, nullptr);
+        const auto values = granule_values(d.memory->stream());
+        for (int sb = 0; sb < 3; ++sb) {
+            const int bits = allocation[sb] + 1;
+            const int levels = (1 << bits) - 1;
+            const int row = static_cast<int>(std::find(std::begin(zau::kQuantClassLevels), std::end(zau::kQuantClassLevels), levels) -
+                                             std::begin(zau::kQuantClassLevels));
+            ASSERT_LT(row, zau::kQuantClasses);
+            const zau::QuantClass& quant = zau::QuantClassTable[row];
+            const std::vector<uint32_t> part_codes = codes(bits, sb);
+            for (int part = 0; part < 3; ++part) {
+                const double sample = (part_codes[part] * 2.0 / (levels + 1) + quant.d_minus_one) * quant.c * 0.5;
+                EXPECT_NEAR(value_at(values, part, 0, sb), 16384.0 * sample, 1.0) << bits << "-bit codes, part " << part;
+            }
+        }
+    }
 }
 
 TEST(Layer2, ScalefactorSelection) {

@@ -40,55 +40,73 @@ constexpr GroupSteps kGroupSteps9 = make_group_steps(9, 1024);
 // How the codes of one subband's three samples are laid out: one grouped code, three plain
 // codes in one field of at most 32 bits, or the first two in one field and the third alone.
 enum class CodeForm : uint8_t { kGroup, kThreeInOne, kTwoThenOne };
+constexpr int32_t kForms = 3;
 
 // A granule's codes for the dequantisation, part k's in codes[k], lane 32 ch + sb: plain codes
 // as read, grouped ones as their steps (2q - n + 1).
 using GranuleCodes = int32_t[kParts][kDequantiseLanes];
 
-// One read of a granule, fixed for the frame by the allocation: how its codes are laid out, the
-// mask of one code, and the lane they go to (channel 0's for a joint stereo subband, whose
-// channel 1 takes them from there).
+// One read of a granule, fixed for the frame by the allocation: where its codes start in the
+// granule, the bits of one code, and the lane they go to (channel 0's for a joint stereo
+// subband, whose channel 1 takes them from there).
 struct SampleRead {
-    CodeForm form;
+    uint32_t offset;
     int32_t bits;
-    int32_t field_bits;  // bits of the first field read
-    uint32_t code_mask;  // the low bits bits
     int32_t lane;
     const GroupSteps* group;  // of a grouped form
 };
 
-// Every read of a granule in bitstream order: at most one per channel and subband; the
-// dequantisation of the lanes; and per part and channel, the sum of the largest sample
+// Every read of a granule, by form: as each has its own place in the granule, they need not
+// follow the bitstream's order, and each form's run is read without a test of the form. Also
+// the dequantisation of the lanes; and per part and channel, the sum of the largest sample
 // magnitudes its codes allow, and whether that sum may overload the synthesis.
 struct FramePlan {
-    int32_t count;
+    int32_t count[kForms];
     int32_t granule_bits;
-    SampleRead reads[2 * kSubbands];
+    SampleRead reads[kForms][2 * kSubbands];
     DequantisePlan dequantise;
     float peak_sum[kParts][2];
     bool loud[kParts][2];
 };
 
-template <Bounds kBounds>
-inline void read_codes(BitCursor& cursor, const SampleRead& read, GranuleCodes& codes) {
-    const int32_t bits = read.bits;
-    const uint32_t field = cursor.read<kBounds>(read.field_bits);
-    int32_t value[kParts];
-    if (read.form == CodeForm::kGroup) {
-        const int8_t* group = read.group->steps[field];
-#pragma GCC unroll 3
-        for (int32_t k = 0; k < kParts; ++k) value[k] = group[k];
-    } else if (read.form == CodeForm::kThreeInOne) {
-        value[0] = static_cast<int32_t>(field >> (2 * bits));
-        value[1] = static_cast<int32_t>((field >> bits) & read.code_mask);
-        value[2] = static_cast<int32_t>(field & read.code_mask);
-    } else {
-        value[0] = static_cast<int32_t>(field >> bits);
-        value[1] = static_cast<int32_t>(field & read.code_mask);
-        value[2] = static_cast<int32_t>(cursor.read<kBounds>(bits));
+inline void store_codes(GranuleCodes& codes, int32_t lane, int32_t first, int32_t second, int32_t third) {
+    codes[0][lane] = first;
+    codes[1][lane] = second;
+    codes[2][lane] = third;
+}
+
+// The reads of one form of the granule that starts at bit `start`.
+template <CodeForm kForm, Bounds kBounds>
+void read_form(const BitCursor& cursor, uint32_t start, const FramePlan& plan, GranuleCodes& codes) {
+    const SampleRead* reads = plan.reads[static_cast<int32_t>(kForm)];
+    const int32_t count = plan.count[static_cast<int32_t>(kForm)];
+    for (int32_t i = 0; i < count; ++i) {
+        const SampleRead& read = reads[i];
+        const uint32_t at = start + read.offset;
+        const int32_t bits = read.bits;
+        if constexpr (kForm == CodeForm::kGroup) {
+            const int8_t* steps = read.group->steps[cursor.peek_at<kBounds>(at, bits)];
+            store_codes(codes, read.lane, steps[0], steps[1], steps[2]);
+        } else {
+            const uint32_t mask = (uint32_t{1} << bits) - 1u;
+            if constexpr (kForm == CodeForm::kThreeInOne) {
+                const uint32_t field = cursor.peek_at<kBounds>(at, 3 * bits);
+                store_codes(codes, read.lane, static_cast<int32_t>(field >> (2 * bits)), static_cast<int32_t>((field >> bits) & mask),
+                            static_cast<int32_t>(field & mask));
+            } else {
+                const uint32_t field = cursor.peek_at<kBounds>(at, 2 * bits);
+                store_codes(codes, read.lane, static_cast<int32_t>(field >> bits), static_cast<int32_t>(field & mask),
+                            static_cast<int32_t>(cursor.peek_at<kBounds>(at + 2 * bits, bits)));
+            }
+        }
     }
-#pragma GCC unroll 3
-    for (int32_t k = 0; k < kParts; ++k) codes[k][read.lane] = value[k];
+}
+
+template <Bounds kBounds>
+void read_granule_at(const BitCursor& cursor, uint32_t start, const FramePlan& plan, GranuleCodes& codes) {
+    read_form<CodeForm::kGroup, kBounds>(cursor, start, plan, codes);
+    read_form<CodeForm::kThreeInOne, kBounds>(cursor, start, plan, codes);
+    read_form<CodeForm::kTwoThenOne, kBounds>(cursor, start, plan, codes);
 }
 
 // Quantisation classes in QuantClassTable's row order: the grouped ones, and the step
@@ -109,9 +127,11 @@ constexpr ClassSteps make_class_steps() {
 
 constexpr ClassSteps kClassSteps = make_class_steps();
 
-// How every class's codes are read, for the reads of the frame to copy: all but the lane.
+// How every class's codes are read, for the reads of the frame to copy: all but the offset and
+// the lane.
 struct ClassReads {
     SampleRead read[kClasses];
+    CodeForm form[kClasses];
     int32_t granule_bits[kClasses];  // of one read
 };
 
@@ -122,17 +142,14 @@ constexpr ClassReads make_class_reads() {
         SampleRead& read = reads.read[c];
         read.bits = levels_sample_bits(levels);
         if (class_grouped(c)) {
-            read.form = CodeForm::kGroup;
-            read.field_bits = read.bits;
+            reads.form[c] = CodeForm::kGroup;
             read.group = levels == 3 ? &kGroupSteps3 : (levels == 5 ? &kGroupSteps5 : &kGroupSteps9);
             reads.granule_bits[c] = read.bits;
         } else {
-            read.form = 3 * read.bits <= 32 ? CodeForm::kThreeInOne : CodeForm::kTwoThenOne;
-            read.field_bits = read.form == CodeForm::kThreeInOne ? 3 * read.bits : 2 * read.bits;
+            reads.form[c] = 3 * read.bits <= 32 ? CodeForm::kThreeInOne : CodeForm::kTwoThenOne;
             read.group = nullptr;
             reads.granule_bits[c] = 3 * read.bits;
         }
-        read.code_mask = (uint32_t{1} << read.bits) - 1u;
     }
     return reads;
 }
@@ -211,8 +228,10 @@ inline void plan_read(const AllocationLayout& layout, const LayerIIData& data, c
     const uint32_t entry = allocation_entry(layout, data, ch, sb);
     const int32_t quant_class = entry_quant_class(entry);
     const bool grouped = entry_grouped(entry);
-    SampleRead& read = plan.reads[plan.count++];
+    const int32_t form = static_cast<int32_t>(kClassReads.form[quant_class]);
+    SampleRead& read = plan.reads[form][plan.count[form]++];
     read = kClassReads.read[quant_class];
+    read.offset = static_cast<uint32_t>(plan.granule_bits);
     read.lane = kSubbands * ch + sb;
     plan.granule_bits += kClassReads.granule_bits[quant_class];
     const int32_t channels = joint ? 2 : 1;
@@ -231,7 +250,7 @@ inline void plan_read(const AllocationLayout& layout, const LayerIIData& data, c
 
 void plan_frame(const AllocationLayout& layout, const LayerIIData& data, int32_t nch, int32_t bound, FramePlan& plan) {
     const StepFactors& factors = LayerIIStepFactors;
-    plan.count = 0;
+    std::memset(plan.count, 0, sizeof plan.count);
     plan.granule_bits = 0;
     clear_dequantise_plan(plan.dequantise);
     std::memset(plan.peak_sum, 0, sizeof plan.peak_sum);
@@ -245,18 +264,13 @@ void plan_frame(const AllocationLayout& layout, const LayerIIData& data, int32_t
     }
 }
 
-template <Bounds kBounds>
-void read_granule_from(BitCursor& cursor, const FramePlan& plan, GranuleCodes& codes) {
-    for (int32_t i = 0; i < plan.count; ++i) read_codes<kBounds>(cursor, plan.reads[i], codes);
-}
-
-// The cursor stays in a local through the granule; a granule that ends well before the
-// buffer's end is read without the end check.
-void read_granule(BitCursor& cursor, const FramePlan& plan, GranuleCodes& codes) {
-    if (cursor.clear_of_end(plan.granule_bits)) {
-        read_granule_from<Bounds::kUnchecked>(cursor, plan, codes);
+// Reads the codes of the granule that starts at bit `start` where they stand, without the end
+// check when the frame's codes end well before the buffer's end.
+void read_granule(const BitCursor& cursor, uint32_t start, bool clear_of_end, const FramePlan& plan, GranuleCodes& codes) {
+    if (clear_of_end) {
+        read_granule_at<Bounds::kUnchecked>(cursor, start, plan, codes);
     } else {
-        read_granule_from<Bounds::kChecked>(cursor, plan, codes);
+        read_granule_at<Bounds::kChecked>(cursor, start, plan, codes);
     }
 }
 
@@ -322,17 +336,20 @@ int32_t decode_layer2(BitReader* reader, FrameHeader& header, LayerIIData& data,
     const bool rounded_by_the_rule = lanes_round_by_the_rule();
     // Lanes without allocation keep their zero codes, and subbands above the last allocated
     // one of their channel are never written: they stay 0.0 (and 0) for all twelve granules.
+    const int32_t start = cursor.position();
+    const bool clear_of_end = cursor.clear_of_end(kGranules * plan.granule_bits);
     alignas(16) GranuleCodes codes = {};
     alignas(16) GranuleSamples samples = {};
     alignas(16) int16_t values[kParts][2][kSubbands] = {};
     for (int32_t granule = 0; granule < kGranules; ++granule) {
         const int32_t part = granule / 4;
-        read_granule(cursor, plan, codes);
+        read_granule(cursor, static_cast<uint32_t>(start + granule * plan.granule_bits), clear_of_end, plan, codes);
         dequantise(plan.dequantise, part, codes[0], kParts, samples[0][0], values[0][0]);
         if (!rounded_by_the_rule) round_granule(samples, nch, values);
         const bool loud[2] = {plan.loud[part][0], plan.loud[part][1]};
         output_subband_slots(output, samples, values, kParts, sblimit, loud);
     }
+    cursor.skip(kGranules * plan.granule_bits);
     reader->cursor = cursor;
     keep_last_granule(data, samples, nch, sblimit, values);
     return kGranules * kParts * kSubbands;

@@ -79,6 +79,26 @@ public:
         return value;
     }
 
+    // The n bits (1..32) from bit `at` of the buffer on, wherever the cursor stands: reads at
+    // positions fixed in advance need no order. kChecked reads the words past the end as zeros.
+    template <Bounds kBounds = Bounds::kChecked>
+    uint32_t peek_at(uint32_t at, int32_t n) const {
+        const uint64_t bits = word_pair<kBounds>(static_cast<int32_t>(at >> 5)) << (at & 31);
+        return static_cast<uint32_t>(bits >> 32) >> (32 - n);
+    }
+
+    // Moves n bits (n >= 0) on, as reads of n bits would.
+    void skip(int32_t n) {
+        if (n <= count_) {
+            consume(n);
+            return;
+        }
+        next_ = position() + n;
+        cache_ = 0;
+        count_ = 0;
+        fill();
+    }
+
     // The next n bits (0..32), first bit most significant, in the low n bits, loading as needed.
     template <Bounds kBounds = Bounds::kChecked>
     uint32_t read(int32_t n) {
