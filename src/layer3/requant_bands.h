@@ -43,21 +43,21 @@ inline int32_t short_slot(const BlockLayout& layout, int32_t sfb, int32_t w) {
 
 // The band gains of one granule/channel: 2^(e/4) for the exponent of global gain, scale
 // factor (with pre-emphasis or sub-block gain) and scalefac_scale. Scale factors count with
-// their magnitude (a negative one is a marked intensity position), and hold at most 5 bits: the
-// mask keeps the exponent arithmetic bounded whatever a slot holds. Copied out of the side
-// information once, so that a band walk keeps them in registers.
+// their magnitude (a negative one is a marked intensity position), and hold at most 6 bits: the
+// masks keep every exponent inside the gain table whatever a slot holds, so it is read without
+// a test. Copied out of the side information once, so that a band walk keeps them in registers.
 struct BandGains {
     const int32_t* scalefac;
-    int32_t base;   // global_gain - 210
-    int32_t shift;  // scale factor step: 2 or 4
-    bool preflag;
+    int32_t base;          // global_gain - 210
+    int32_t shift;         // scale factor step: 2 or 4
+    int32_t preflag_mask;  // all ones with pre-emphasis
     int32_t subblock[3];
 
     BandGains(const SideInfo& si, int32_t gr, int32_t ch)
         : scalefac(si.scalefac[gr][ch]),
           base((si.global_gain[gr][ch] & 255) - 210),
           shift(1 + (si.scalefac_scale[gr][ch] & 1)),
-          preflag(si.preflag[gr][ch] != 0),
+          preflag_mask(si.preflag[gr][ch] != 0 ? -1 : 0),
           subblock{8 * (si.subblock_gain[gr][ch][0] & 7), 8 * (si.subblock_gain[gr][ch][1] & 7),
                    8 * (si.subblock_gain[gr][ch][2] & 7)} {}
 
@@ -65,16 +65,21 @@ struct BandGains {
         const uint32_t value = static_cast<uint32_t>(scalefac[slot]);
         return static_cast<int32_t>((value >> 31 ? 0u - value : value) & 63u);
     }
+    static float gain(int32_t e) { return band_gain_table[e - kGainTableFloor]; }
     // Long band sfb, and short band slot/window w.
-    float long_band(int32_t sfb) const { return band_gain(base - ((magnitude(sfb) + (preflag ? pretab[sfb] : 0)) << shift)); }
-    float short_band(int32_t slot, int32_t w) const { return band_gain(base - (magnitude(slot) << shift) - subblock[w]); }
+    float long_band(int32_t sfb) const { return gain(base - ((magnitude(sfb) + (pretab[sfb] & preflag_mask)) << shift)); }
+    float short_band(int32_t slot, int32_t w) const { return gain(base - (magnitude(slot) << shift) - subblock[w]); }
+    // Long bands 0..bands-1 into out.
+    void long_bands(int32_t bands, float* out) const {
+        for (int32_t sfb = 0; sfb < bands; ++sfb) out[sfb] = long_band(sfb);
+    }
 };
 
-inline float long_band_gain(const SideInfo& si, int32_t gr, int32_t ch, int32_t sfb) {
-    return BandGains(si, gr, ch).long_band(sfb);
-}
-inline float short_band_gain(const SideInfo& si, int32_t gr, int32_t ch, int32_t slot, int32_t w) {
-    return BandGains(si, gr, ch).short_band(slot, w);
+// The lines below which a band walk writes every line: the subbands that all three windows of
+// the short bands below short_end fill (the long part of a mixed block lies below them), or else
+// the long bands 0..long_bands-1. The rest is left for clearing.
+inline int32_t fully_written_lines(const BlockLayout& layout, int32_t long_bands, int32_t short_end) {
+    return short_end > layout.first_short_band ? 18 * (layout.short_start[short_end] / 6) : layout.long_start[long_bands];
 }
 
 // One channel on its own: out = g * v^(4/3).
