@@ -6,9 +6,23 @@ namespace zau {
 
 namespace {
 
-// count values of bits each; a field of 0 bits reads nothing and is 0.
+// count values of bits each (0..24: the layout tables give at most 5); a field of 0 bits reads
+// nothing and is 0. The values are read as many at a time as 24 bits hold, and split.
 void read_values(BitReader* reader, int32_t* slots, int32_t count, int32_t bits) {
-    for (int32_t i = 0; i < count; ++i) slots[i] = bits ? static_cast<int32_t>(bits_get(reader, bits)) : 0;
+    if (bits <= 0) {
+        for (int32_t i = 0; i < count; ++i) slots[i] = 0;
+        return;
+    }
+    const int32_t per_read = 24 / bits;
+    const uint32_t mask = (1u << bits) - 1;
+    for (int32_t i = 0; i < count; i += per_read) {
+        const int32_t values = count - i < per_read ? count - i : per_read;
+        uint32_t word = bits_get(reader, values * bits);
+        for (int32_t j = values - 1; j >= 0; --j) {
+            slots[i + j] = static_cast<int32_t>(word & mask);
+            word >>= bits;
+        }
+    }
 }
 
 void clear_slots(int32_t* slots, int32_t first, int32_t count) {
