@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
+#include <cstring>
 #include <memory>
 
 #include "layer3/layer3_channels.h"
+#include "layer3/requant_bands.h"
 #include "layer3/requantize.h"
 
 namespace {
@@ -384,6 +387,36 @@ TEST_F(Requantize, MarkedPositionsOutsideJointStereoCountAsMagnitudes) {
     put(1, 0, 1);
     requantize(1);
     expect_value(xr(1, 0), kUnit * std::pow(2.0, -6 / 4.0));
+}
+
+TEST_F(Requantize, LongBandGainsInOneCallAreThoseOfEachBand) {
+    // Every field at the values a reader gives and beyond (marked and huge scale factors,
+    // unmasked gains and flags): the gains of all bands at once, bit for bit those of each band.
+    const int slot_values[] = {0, 1, 7, 15, 31, 63, 64, 100, -1, -7, -31, -64, 1 << 30, -(1 << 30), INT32_MIN, INT32_MAX};
+    uint32_t state = 1;
+    for (const int global_gain : {0, 1, 100, 210, 255, 256, -1}) {
+        for (int flags = 0; flags < 4; ++flags) {
+            SetUp();
+            si().global_gain[0][0] = global_gain;
+            si().preflag[0][0] = flags & 1;
+            si().scalefac_scale[0][0] = flags & 2 ? 3 : 0;
+            for (int round = 0; round < 16; ++round) {
+                for (int slot = 0; slot < 64; ++slot) {
+                    state = state * 1664525u + 1013904223u;
+                    si().scalefac[0][0][slot] = slot_values[(state >> 12) % 16];
+                }
+                const zau::BandGains gains(si(), 0, 0);
+                for (int bands = 0; bands <= 22; ++bands) {
+                    float all[22];
+                    gains.long_bands(bands, all);
+                    for (int sfb = 0; sfb < bands; ++sfb) {
+                        const float one = gains.long_band(sfb);
+                        ASSERT_EQ(std::memcmp(&all[sfb], &one, sizeof one), 0) << "band " << sfb << " of " << bands;
+                    }
+                }
+            }
+        }
+    }
 }
 
 struct StaleCase {

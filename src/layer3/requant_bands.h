@@ -7,6 +7,7 @@
 
 #include "layer3/requant_runs.h"
 #include "layer3/requant_tables.h"
+#include "synthesis/int16_lanes.h"
 #include "zauam6.h"
 
 namespace zau {
@@ -69,9 +70,25 @@ struct BandGains {
     // Long band sfb, and short band slot/window w.
     float long_band(int32_t sfb) const { return gain(base - ((magnitude(sfb) + (pretab[sfb] & preflag_mask)) << shift)); }
     float short_band(int32_t slot, int32_t w) const { return gain(base - (magnitude(slot) << shift) - subblock[w]); }
-    // Long bands 0..bands-1 into out.
+    // Long bands 0..bands-1 into out, those of long_band; with SSE2 the exponents of four bands
+    // at a time (those of all 24 slots that pretab covers).
     void long_bands(int32_t bands, float* out) const {
+#if ZAU_INT16_LANES
+        alignas(16) int32_t index[24];
+        const __m128i base_index = _mm_set1_epi32(base - kGainTableFloor);
+        const __m128i step = _mm_cvtsi32_si128(shift);
+        const __m128i pre = _mm_set1_epi32(preflag_mask);
+        for (int32_t sfb = 0; sfb < 24; sfb += 4) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(scalefac + sfb));
+            const __m128i sign = _mm_srai_epi32(v, 31);
+            const __m128i m = _mm_and_si128(_mm_sub_epi32(_mm_xor_si128(v, sign), sign), _mm_set1_epi32(63));
+            const __m128i p = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pretab + sfb)), pre);
+            _mm_store_si128(reinterpret_cast<__m128i*>(index + sfb), _mm_sub_epi32(base_index, _mm_sll_epi32(_mm_add_epi32(m, p), step)));
+        }
+        for (int32_t sfb = 0; sfb < bands; ++sfb) out[sfb] = band_gain_table[index[sfb]];
+#else
         for (int32_t sfb = 0; sfb < bands; ++sfb) out[sfb] = long_band(sfb);
+#endif
     }
 };
 

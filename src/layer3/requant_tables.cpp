@@ -7,7 +7,7 @@ namespace zau {
 float pow43_table[2 * kPow43Limit + 1];
 float band_gain_table[kHighestGainExponent - kGainTableFloor + 1];
 
-const int8_t pretab[22] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 3, 3, 3, 2, 0};
+const int32_t pretab[24] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 3, 3, 3, 2, 0, 0, 0};
 
 const float mpeg1_is_left[7] = {0.0f, 0.21132487f, 0.36602542f, 0.5f, 0.6339746f, 0.7886751f, 1.0f};
 const float mpeg1_is_right[7] = {1.0f, 0.7886751f, 0.6339746f, 0.5f, 0.36602542f, 0.21132487f, 0.0f};

@@ -18,7 +18,8 @@ constexpr int32_t kGainTableFloor = -210 - ((63 + 3) << 2) - 56;
 // Entry e - kGainTableFloor = 2^(e/4), the product of 16^(e >> 4) and 2^((e & 15)/4) as floats,
 // for e from kLowestGainExponent on; 0 below it.
 extern float band_gain_table[kHighestGainExponent - kGainTableFloor + 1];
-extern const int8_t pretab[22];
+// Pre-emphasis of long bands 0..21, and 0 for two more so that four lanes cover them.
+extern const int32_t pretab[24];
 
 // Intensity factors of MPEG-1 positions 0..6: left is_ratio/(1 + is_ratio), right
 // 1/(1 + is_ratio), is_ratio = tan(is_pos * pi/12).
