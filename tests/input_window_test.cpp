@@ -144,8 +144,8 @@ TEST(Payload, ConvertsWholeWordsToBigEndian) {
 TEST(Payload, ConvertsEveryWordOfTheCountAndNoOther) {
     // Counts that end inside and after groups of four words, up to the whole buffer (and past
     // it, which converts the whole buffer): the words covered are big-endian, the rest as they were.
-    for (const int count : {0, 1, 4, 5, 15, 16, 17, 31, 32, 33, 47, 48, 1441, kBitReaderBytes - 1, kBitReaderBytes,
-                            kBitReaderBytes + 9}) {
+    for (const int count :
+         {0, 1, 4, 5, 15, 16, 17, 31, 32, 33, 47, 48, 1441, kBitReaderBytes - 1, kBitReaderBytes, kBitReaderBytes + 9}) {
         SCOPED_TRACE(testing::Message() << "bytes " << count);
         BitReader* reader = bit_reader_create();
         auto* bytes = reinterpret_cast<uint8_t*>(reader->word_buffer);

@@ -233,7 +233,8 @@ TEST(RequantRuns, LongBandsAreTheirRunsOneAfterTheOther) {
                     variant.kernels->mid_side_long_bands(a, b, start, bands, g0, g1, got[1], got[2]);
                     variant.kernels->intensity_long_bands(a, start, bands, g0, g1, got[3], got[4]);
                     for (int o = 0; o < 5; ++o) {
-                        for (int i = 0; i < kLines; ++i) ASSERT_EQ(bits(got[o][i]), bits(want[o][i])) << "output " << o << " at " << i;
+                        for (int i = 0; i < kLines; ++i)
+                            ASSERT_EQ(bits(got[o][i]), bits(want[o][i])) << "output " << o << " at " << i;
                     }
                 }
             }

@@ -433,18 +433,17 @@ TEST_F(Requantize, WhatAnEarlierGranuleLeftInTheSpectrumIsCleared) {
     // In joint stereo both channels, with the second one's values ending before, with or after
     // the first one's (short windows then end at different bands).
     const StaleCase cases[] = {
-        {0, false, 0, 0, 0},     {0, false, 1, 0, 0},     {0, false, 37, 0, 0},    {0, false, 418, 0, 0},
-        {0, false, 576, 0, 0},   {0, true, 100, 0, 0},    {1, false, 0, 0, 0},     {1, false, 5, 0, 0},
-        {1, false, 100, 0, 0},   {1, false, 407, 0, 0},   {1, false, 576, 0, 0},   {1, true, 301, 0, 0},
-        {2, false, 20, 0, 0},    {2, false, 36, 0, 0},    {2, false, 37, 0, 0},    {2, false, 200, 0, 0},
-        {2, true, 49, 0, 0},     {2, true, 576, 0, 0},    {0, false, 0, 2, 0},     {0, false, 418, 2, 30},
-        {0, false, 200, 1, 418}, {0, true, 300, 3, 77},   {0, false, 576, 3, 576}, {1, false, 100, 2, 7},
-        {1, false, 407, 1, 130}, {1, true, 301, 3, 460},  {1, false, 5, 3, 0},     {2, false, 37, 3, 20},
-        {2, false, 200, 2, 36},  {2, true, 576, 1, 100},  {2, false, 20, 3, 300},
+        {0, false, 0, 0, 0},     {0, false, 1, 0, 0},   {0, false, 37, 0, 0},    {0, false, 418, 0, 0},  {0, false, 576, 0, 0},
+        {0, true, 100, 0, 0},    {1, false, 0, 0, 0},   {1, false, 5, 0, 0},     {1, false, 100, 0, 0},  {1, false, 407, 0, 0},
+        {1, false, 576, 0, 0},   {1, true, 301, 0, 0},  {2, false, 20, 0, 0},    {2, false, 36, 0, 0},   {2, false, 37, 0, 0},
+        {2, false, 200, 0, 0},   {2, true, 49, 0, 0},   {2, true, 576, 0, 0},    {0, false, 0, 2, 0},    {0, false, 418, 2, 30},
+        {0, false, 200, 1, 418}, {0, true, 300, 3, 77}, {0, false, 576, 3, 576}, {1, false, 100, 2, 7},  {1, false, 407, 1, 130},
+        {1, true, 301, 3, 460},  {1, false, 5, 3, 0},   {2, false, 37, 3, 20},   {2, false, 200, 2, 36}, {2, true, 576, 1, 100},
+        {2, false, 20, 3, 300},
     };
     for (const StaleCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "layout " << c.layout << (c.lsf ? " LSF" : "") << ", n " << c.n
-                                        << ", mode_extension " << c.mode_extension << ", n1 " << c.n1);
+        SCOPED_TRACE(testing::Message() << "layout " << c.layout << (c.lsf ? " LSF" : "") << ", n " << c.n << ", mode_extension "
+                                        << c.mode_extension << ", n1 " << c.n1);
         const int channels = c.mode_extension != 0 ? 2 : 1;
         float want[2][576];
         for (const bool stale : {false, true}) {

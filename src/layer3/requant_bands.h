@@ -83,7 +83,8 @@ struct BandGains {
             const __m128i sign = _mm_srai_epi32(v, 31);
             const __m128i m = _mm_and_si128(_mm_sub_epi32(_mm_xor_si128(v, sign), sign), _mm_set1_epi32(63));
             const __m128i p = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pretab + sfb)), pre);
-            _mm_store_si128(reinterpret_cast<__m128i*>(index + sfb), _mm_sub_epi32(base_index, _mm_sll_epi32(_mm_add_epi32(m, p), step)));
+            _mm_store_si128(reinterpret_cast<__m128i*>(index + sfb),
+                            _mm_sub_epi32(base_index, _mm_sll_epi32(_mm_add_epi32(m, p), step)));
         }
         for (int32_t sfb = 0; sfb < bands; ++sfb) out[sfb] = band_gain_table[index[sfb]];
 #else

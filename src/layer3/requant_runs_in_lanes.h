@@ -47,8 +47,8 @@ inline ZAU_GROUP_INLINE void scale_lanes(const int16_t* in, int32_t width, float
 }
 
 template <typename L, typename Run>
-inline ZAU_GROUP_INLINE void mid_side_lanes(const int16_t* in0, const int16_t* in1, int32_t width, float g0, float g1, float* out0, float* out1,
-                    Run run) {
+inline ZAU_GROUP_INLINE void mid_side_lanes(const int16_t* in0, const int16_t* in1, int32_t width, float g0, float g1,
+                                            float* out0, float* out1, Run run) {
     for_groups<L>(width, run, [&](auto lanes, int32_t j) ZAU_GROUP_INLINE {
         using G = decltype(lanes);
         if (!G::any_nonzero(in0 + j) && !G::any_nonzero(in1 + j)) {
@@ -64,7 +64,8 @@ inline ZAU_GROUP_INLINE void mid_side_lanes(const int16_t* in0, const int16_t* i
 }
 
 template <typename L, typename Run>
-inline ZAU_GROUP_INLINE void intensity_lanes(const int16_t* in0, int32_t width, float g_left, float g_right, float* out0, float* out1, Run run) {
+inline ZAU_GROUP_INLINE void intensity_lanes(const int16_t* in0, int32_t width, float g_left, float g_right, float* out0,
+                                             float* out1, Run run) {
     for_groups<L>(width, run, [&](auto lanes, int32_t j) ZAU_GROUP_INLINE {
         using G = decltype(lanes);
         if (!G::any_nonzero(in0 + j)) {
