@@ -6,14 +6,17 @@ namespace zau {
 
 namespace {
 
-// count values of bits each (0..24: the layout tables give at most 5); a field of 0 bits reads
-// nothing and is 0. The values are read as many at a time as 24 bits hold, and split.
-void read_values(BitReader* reader, int32_t* slots, int32_t count, int32_t bits) {
-    if (bits <= 0) {
+// count values of bits each (0..7: the layout tables give at most 5); a field of 0 bits reads
+// nothing and is 0. The values are read as many at a time as 24 bits hold, and split. Inlined
+// into each caller: a call would cost as much as the few values of a group.
+inline __attribute__((always_inline)) void read_values(BitReader* reader, int32_t* slots, int32_t count, int32_t bits) {
+    static constexpr int8_t kPerRead[8] = {0, 24, 12, 8, 6, 4, 4, 3};  // 24 / bits
+    bits &= 7;
+    if (bits == 0) {
         for (int32_t i = 0; i < count; ++i) slots[i] = 0;
         return;
     }
-    const int32_t per_read = 24 / bits;
+    const int32_t per_read = kPerRead[bits];
     const uint32_t mask = (1u << bits) - 1;
     for (int32_t i = 0; i < count; i += per_read) {
         const int32_t values = count - i < per_read ? count - i : per_read;
