@@ -408,7 +408,7 @@ TEST_F(Requantize, LongBandGainsInOneCallAreThoseOfEachBand) {
                 const zau::BandGains gains(si(), 0, 0);
                 for (int bands = 0; bands <= 22; ++bands) {
                     float all[22];
-                    gains.long_bands(bands, all);
+                    gains.long_bands(bands, all, 1.0f);
                     for (int sfb = 0; sfb < bands; ++sfb) {
                         const float one = gains.long_band(sfb);
                         ASSERT_EQ(std::memcmp(&all[sfb], &one, sizeof one), 0) << "band " << sfb << " of " << bands;

@@ -65,21 +65,18 @@ void joint_long_bands(const JointGranule& joint, const BandGains gains[2], int32
     const RequantKernels& kernels = fastest_requant_kernels();
     float g0[kLongBands];
     float g1[kLongBands];
-    gains[0].long_bands(bands, g0);
-    gains[1].long_bands(stereo_bands, g1);
+    // The products with 1/sqrt(2) (mid/side) or 1 (left/right): the gains of the stereo bands.
+    const float stereo_scale = joint.mid_side ? kMidSideFactor : 1.0f;
+    gains[0].long_bands(stereo_bands, g0, stereo_scale);
+    gains[1].long_bands(stereo_bands, g1, stereo_scale);
     if (joint.mid_side) {
-        float m0[kLongBands];
-        float m1[kLongBands];
-        for (int32_t sfb = 0; sfb < stereo_bands; ++sfb) {
-            m0[sfb] = g0[sfb] * kMidSideFactor;
-            m1[sfb] = g1[sfb] * kMidSideFactor;
-        }
-        kernels.mid_side_long_bands(s.huff_values[0], s.huff_values[1], start, stereo_bands, m0, m1, s.xr[0], s.xr[1]);
+        kernels.mid_side_long_bands(s.huff_values[0], s.huff_values[1], start, stereo_bands, g0, g1, s.xr[0], s.xr[1]);
     } else {
         kernels.scale_long_bands(s.huff_values[0], start, stereo_bands, g0, s.xr[0]);
         kernels.scale_long_bands(s.huff_values[1], start, stereo_bands, g1, s.xr[1]);
     }
     if (stereo_bands == bands) return;
+    gains[0].long_bands(bands, g0, 1.0f);
     const int32_t* is_pos = s.side_info.scalefac[joint.gr][1];
     float left[kLongBands];
     float right[kLongBands];
@@ -163,10 +160,8 @@ void joint_stereo_requantize(const FrameHeader& header, Layer3Channels& channels
     // second channel's last value.
     const int32_t limit = std::min(n_max, layout.long_end);
     const int32_t stereo_limit = joint.intensity && n[1] < limit ? n[1] : limit;
-    int32_t bands = 0;
-    while (bands < kLongBands && layout.long_start[bands] < limit) ++bands;
-    int32_t stereo_bands = 0;
-    while (stereo_bands < bands && layout.long_start[stereo_bands] < stereo_limit) ++stereo_bands;
+    const int32_t bands = long_bands_below(layout, limit);
+    const int32_t stereo_bands = long_bands_below(layout, stereo_limit);
 
     WindowEnds ends;
     int32_t short_end = kShortBands;  // the earliest window's end over both channels

@@ -25,6 +25,14 @@ struct BlockLayout {
 
 BlockLayout block_layout(const FrameHeader& header, const SideInfo& si, int32_t gr, int32_t ch);
 
+// The long bands that start below line `limit`, counted without a branch per band (the starts
+// ascend).
+inline int32_t long_bands_below(const BlockLayout& layout, int32_t limit) {
+    int32_t bands = 0;
+    for (int32_t sfb = 0; sfb < kLongBands; ++sfb) bands += layout.long_start[sfb] < limit ? 1 : 0;
+    return bands;
+}
+
 // The band after the last short band of the layout that starts below n in stream order (the
 // layout's first short band when there is none).
 inline int32_t short_band_end(const BlockLayout& layout, int32_t n) {
@@ -70,9 +78,9 @@ struct BandGains {
     // Long band sfb, and short band slot/window w.
     float long_band(int32_t sfb) const { return gain(base - ((magnitude(sfb) + (pretab[sfb] & preflag_mask)) << shift)); }
     float short_band(int32_t slot, int32_t w) const { return gain(base - (magnitude(slot) << shift) - subblock[w]); }
-    // Long bands 0..bands-1 into out, those of long_band; with SSE2 the exponents of four bands
-    // at a time (those of all 24 slots that pretab covers).
-    void long_bands(int32_t bands, float* out) const {
+    // Long bands 0..bands-1 into out, those of long_band times scale; with SSE2 the exponents of
+    // four bands at a time (those of all 24 slots that pretab covers).
+    void long_bands(int32_t bands, float* out, float scale) const {
 #if ZAU_INT16_LANES
         alignas(16) int32_t index[24];
         const __m128i base_index = _mm_set1_epi32(base - kGainTableFloor);
@@ -86,9 +94,9 @@ struct BandGains {
             _mm_store_si128(reinterpret_cast<__m128i*>(index + sfb),
                             _mm_sub_epi32(base_index, _mm_sll_epi32(_mm_add_epi32(m, p), step)));
         }
-        for (int32_t sfb = 0; sfb < bands; ++sfb) out[sfb] = band_gain_table[index[sfb]];
+        for (int32_t sfb = 0; sfb < bands; ++sfb) out[sfb] = band_gain_table[index[sfb]] * scale;
 #else
-        for (int32_t sfb = 0; sfb < bands; ++sfb) out[sfb] = long_band(sfb);
+        for (int32_t sfb = 0; sfb < bands; ++sfb) out[sfb] = long_band(sfb) * scale;
 #endif
     }
 };

@@ -30,8 +30,7 @@ void requantize_channel(const FrameHeader& header, Layer3Channels& channels, int
     channels.subband_count[ch] = requant_subband_count(layout, n);
 
     const int32_t long_limit = std::min(n, layout.long_end);
-    int32_t long_bands = 0;
-    while (long_bands < kLongBands && layout.long_start[long_bands] < long_limit) ++long_bands;
+    const int32_t long_bands = long_bands_below(layout, long_limit);
     const int32_t short_end = short_band_end(layout, n);
 
     const int32_t written = fully_written_lines(layout, long_bands, short_end);
@@ -40,7 +39,7 @@ void requantize_channel(const FrameHeader& header, Layer3Channels& channels, int
     const RequantKernels& kernels = fastest_requant_kernels();
     const BandGains gains(si, gr, ch);
     float long_gains[kLongBands];
-    gains.long_bands(long_bands, long_gains);
+    gains.long_bands(long_bands, long_gains, 1.0f);
     kernels.scale_long_bands(in, layout.long_start, long_bands, long_gains, out);
 
     const auto scale_short = kernels.short_runs.scale;
