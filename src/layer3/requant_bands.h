@@ -52,9 +52,9 @@ inline int32_t short_slot(const BlockLayout& layout, int32_t sfb, int32_t w) {
 
 // The band gains of one granule/channel: 2^(e/4) for the exponent of global gain, scale
 // factor (with pre-emphasis or sub-block gain) and scalefac_scale. Scale factors count with
-// their magnitude (a negative one is a marked intensity position), and hold at most 6 bits: the
-// masks keep every exponent inside the gain table whatever a slot holds, so it is read without
-// a test. Copied out of the side information once, so that a band walk keeps them in registers.
+// their magnitude (a negative one is a marked intensity position) limited to 6 bits (a reader
+// gives at most 5): with the other masks this keeps every exponent inside the gain table
+// whatever a slot holds, so that it is read without a test. Copied out of the side information once, so that a band walk keeps them in registers.
 struct BandGains {
     const int32_t* scalefac;
     int32_t base;          // global_gain - 210
