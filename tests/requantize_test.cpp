@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "layer3/band_tables.h"
 #include "layer3/layer3_channels.h"
 #include "layer3/requant_bands.h"
 #include "layer3/requantize.h"
@@ -415,6 +416,17 @@ TEST_F(Requantize, LongBandGainsInOneCallAreThoseOfEachBand) {
                     }
                 }
             }
+        }
+    }
+}
+
+TEST(RequantBands, LongBandsBelowEveryLineOfEveryRow) {
+    for (int row = 0; row < 12; ++row) {
+        const zau::BlockLayout layout{zau::long_band_start[row], zau::short_band_start[row], 576, zau::kShortBands, 0};
+        for (int limit = 0; limit <= 576; ++limit) {
+            int want = 0;
+            while (want < zau::kLongBands && zau::long_band_start[row][want] < limit) ++want;
+            ASSERT_EQ(zau::long_bands_below(layout, limit), want) << "row " << row << ", line " << limit;
         }
     }
 }

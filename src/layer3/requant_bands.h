@@ -25,12 +25,25 @@ struct BlockLayout {
 
 BlockLayout block_layout(const FrameHeader& header, const SideInfo& si, int32_t gr, int32_t ch);
 
-// The long bands that start below line `limit`, counted without a branch per band (the starts
-// ascend).
+// The long bands that start below line `limit` (0..576). With SSE2 all starts are compared at
+// once: entries 0..7, 8..15 and 15..22 (entry 15 twice; entry 22, line 576, is never below).
 inline int32_t long_bands_below(const BlockLayout& layout, int32_t limit) {
+    const int16_t* start = layout.long_start;
+#if ZAU_INT16_LANES
+    const __m128i line = _mm_set1_epi16(static_cast<int16_t>(limit));
+    const auto below = [&](int32_t first) {
+        return _mm_cmplt_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(start + first)), line);
+    };
+    // Lanes of -1 where below, summed.
+    __m128i sum = _mm_madd_epi16(_mm_add_epi16(_mm_add_epi16(below(0), below(8)), below(15)), _mm_set1_epi16(1));
+    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0x4E));
+    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0xB1));
+    return -_mm_cvtsi128_si32(sum) - (start[15] < limit ? 1 : 0);
+#else
     int32_t bands = 0;
-    for (int32_t sfb = 0; sfb < kLongBands; ++sfb) bands += layout.long_start[sfb] < limit ? 1 : 0;
+    while (bands < kLongBands && start[bands] < limit) ++bands;
     return bands;
+#endif
 }
 
 // The band after the last short band of the layout that starts below n in stream order (the
