@@ -2,7 +2,9 @@
 // history, seeks into the history and past the chunk, and bit reads across words.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "input/bit_reader.h"
 #include "input/escape.h"
@@ -137,6 +139,27 @@ TEST(Payload, ConvertsWholeWordsToBigEndian) {
     EXPECT_EQ(reader->word_buffer[0], 0x01020304u);
     EXPECT_EQ(reader->word_buffer[1] >> 24, 0x05u);
     bit_reader_release(reader);
+}
+
+TEST(Payload, ConvertsEveryWordOfTheCountAndNoOther) {
+    // Counts that end inside and after groups of four words, up to the whole buffer (and past
+    // it, which converts the whole buffer): the words covered are big-endian, the rest as they were.
+    for (const int count :
+         {0, 1, 4, 5, 15, 16, 17, 31, 32, 33, 47, 48, 1441, kBitReaderBytes - 1, kBitReaderBytes, kBitReaderBytes + 9}) {
+        SCOPED_TRACE(testing::Message() << "bytes " << count);
+        BitReader* reader = bit_reader_create();
+        auto* bytes = reinterpret_cast<uint8_t*>(reader->word_buffer);
+        for (int i = 0; i < kBitReaderBytes; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + (i >> 8));
+        std::vector<uint32_t> before(reader->word_buffer, reader->word_buffer + kBitReaderWords);
+        words_to_big_endian(reader, count);
+        const int words = std::clamp((count + 3) / 4, 1, kBitReaderWords);
+        for (int w = 0; w < kBitReaderWords; ++w) {
+            const uint8_t* b = reinterpret_cast<const uint8_t*>(&before[w]);
+            const uint32_t big = (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
+            ASSERT_EQ(reader->word_buffer[w], w < words ? big : before[w]) << "word " << w;
+        }
+        bit_reader_release(reader);
+    }
 }
 
 }  // namespace

@@ -195,27 +195,48 @@ TEST(RequantRuns, EveryWidthAndFirstLineAgreesWithThePlainForm) {
 }
 
 TEST(RequantRuns, LongBandsAreTheirRunsOneAfterTheOther) {
+    // scale, mid/side and intensity over bands first..first+bands-1 in one call against the
+    // plain runs band by band: scaled, mid, side, left, right.
     const std::vector<Variant> found = variants();
     const zau::RequantKernels& plain = *found.front().kernels;
     for (const Variant& variant : found) {
         SCOPED_TRACE(variant.name);
         for (const int row : {6, 7, 8, 9, 10, 11}) {
-            const int16_t* start = zau::long_band_start[row];
-            for (int bands = 0; bands <= 22; ++bands) {
-                SCOPED_TRACE(testing::Message() << "row " << row << ", bands " << bands);
-                int16_t values[kLines];
-                fill_values(values, static_cast<uint32_t>(row * 100 + bands));
-                float gains[22];
-                for (int b = 0; b < bands; ++b) gains[b] = zau::band_gain(40 - 13 * b);
-                float want[kLines];
-                float got[kLines];
-                prepare(want, LongRun{0}, start[bands]);
-                prepare(got, LongRun{0}, start[bands]);
-                for (int b = 0; b < bands; ++b) {
-                    plain.long_runs.scale(values + start[b], start[b + 1] - start[b], gains[b], want, LongRun{start[b]});
+            for (const int first : {0, 1, 7, 21}) {
+                const int16_t* start = zau::long_band_start[row] + first;
+                for (int bands = 0; first + bands <= 22; ++bands) {
+                    SCOPED_TRACE(testing::Message() << "row " << row << ", first " << first << ", bands " << bands);
+                    int16_t a[kLines];
+                    int16_t b[kLines];
+                    fill_values(a, static_cast<uint32_t>(row * 100 + bands));
+                    fill_values(b, static_cast<uint32_t>(row * 100 + bands + 50));
+                    float g0[22];
+                    float g1[22];
+                    for (int k = 0; k < bands; ++k) {
+                        g0[k] = zau::band_gain(40 - 13 * k);
+                        g1[k] = zau::band_gain(-7 * k) * zau::kMidSideFactor;
+                    }
+                    float want[5][kLines];
+                    float got[5][kLines];
+                    for (int o = 0; o < 5; ++o) {
+                        prepare(want[o], LongRun{start[0]}, start[bands] - start[0]);
+                        prepare(got[o], LongRun{start[0]}, start[bands] - start[0]);
+                    }
+                    for (int k = 0; k < bands; ++k) {
+                        const int width = start[k + 1] - start[k];
+                        const LongRun run{start[k]};
+                        plain.long_runs.scale(a + start[k], width, g0[k], want[0], run);
+                        plain.long_runs.mid_side(a + start[k], b + start[k], width, g0[k], g1[k], want[1], want[2], run);
+                        plain.long_runs.intensity(a + start[k], width, g0[k], g1[k], want[3], want[4], run);
+                    }
+                    variant.kernels->scale_long_bands(a, start, bands, g0, got[0]);
+                    variant.kernels->mid_side_long_bands(a, b, start, bands, g0, g1, got[1], got[2]);
+                    variant.kernels->intensity_long_bands(a, start, bands, g0, g1, got[3], got[4]);
+                    for (int o = 0; o < 5; ++o) {
+                        for (int i = 0; i < kLines; ++i)
+                            ASSERT_EQ(bits(got[o][i]), bits(want[o][i])) << "output " << o << " at " << i;
+                    }
                 }
-                variant.kernels->scale_long_bands(values, start, bands, gains, got);
-                for (int i = 0; i < kLines; ++i) ASSERT_EQ(bits(got[i]), bits(want[i])) << "at " << i;
             }
         }
     }

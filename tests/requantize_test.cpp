@@ -6,9 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
+#include <cstring>
 #include <memory>
 
+#include "layer3/band_tables.h"
 #include "layer3/layer3_channels.h"
+#include "layer3/requant_bands.h"
 #include "layer3/requantize.h"
 
 namespace {
@@ -386,36 +390,96 @@ TEST_F(Requantize, MarkedPositionsOutsideJointStereoCountAsMagnitudes) {
     expect_value(xr(1, 0), kUnit * std::pow(2.0, -6 / 4.0));
 }
 
+TEST_F(Requantize, LongBandGainsInOneCallAreThoseOfEachBand) {
+    // Every field at the values a reader gives and beyond (marked and huge scale factors,
+    // unmasked gains and flags): the gains of all bands at once, bit for bit those of each band.
+    const int slot_values[] = {0, 1, 7, 15, 31, 63, 64, 100, -1, -7, -31, -64, 1 << 30, -(1 << 30), INT32_MIN, INT32_MAX};
+    uint32_t state = 1;
+    for (const int global_gain : {0, 1, 100, 210, 255, 256, -1}) {
+        for (int flags = 0; flags < 4; ++flags) {
+            SetUp();
+            si().global_gain[0][0] = global_gain;
+            si().preflag[0][0] = flags & 1;
+            si().scalefac_scale[0][0] = flags & 2 ? 3 : 0;
+            for (int round = 0; round < 16; ++round) {
+                for (int slot = 0; slot < 64; ++slot) {
+                    state = state * 1664525u + 1013904223u;
+                    si().scalefac[0][0][slot] = slot_values[(state >> 12) % 16];
+                }
+                const zau::BandGains gains(si(), 0, 0);
+                for (int bands = 0; bands <= 22; ++bands) {
+                    float all[22];
+                    gains.long_bands(bands, all, 1.0f);
+                    for (int sfb = 0; sfb < bands; ++sfb) {
+                        const float one = gains.long_band(sfb);
+                        ASSERT_EQ(std::memcmp(&all[sfb], &one, sizeof one), 0) << "band " << sfb << " of " << bands;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(RequantBands, LongBandsBelowEveryLineOfEveryRow) {
+    for (int row = 0; row < 12; ++row) {
+        const zau::BlockLayout layout{zau::long_band_start[row], zau::short_band_start[row], 576, zau::kShortBands, 0};
+        for (int limit = 0; limit <= 576; ++limit) {
+            int want = 0;
+            while (want < zau::kLongBands && zau::long_band_start[row][want] < limit) ++want;
+            ASSERT_EQ(zau::long_bands_below(layout, limit), want) << "row " << row << ", line " << limit;
+        }
+    }
+}
+
 struct StaleCase {
     int layout;  // 0 long, 1 short, 2 mixed
     bool lsf;
     int n;
+    int mode_extension;  // 0: the first channel alone; else both in joint stereo
+    int n1;              // the second channel's count in joint stereo
 };
 
 TEST_F(Requantize, WhatAnEarlierGranuleLeftInTheSpectrumIsCleared) {
     // The same granule requantised over a spectrum of zeros and over one full of an earlier
     // granule's values: every line is the same, for counts that end inside and between bands.
+    // In joint stereo both channels, with the second one's values ending before, with or after
+    // the first one's (short windows then end at different bands).
     const StaleCase cases[] = {
-        {0, false, 0},  {0, false, 1},  {0, false, 37},  {0, false, 418}, {0, false, 576}, {0, true, 100},
-        {1, false, 0},  {1, false, 5},  {1, false, 100}, {1, false, 407}, {1, false, 576}, {1, true, 301},
-        {2, false, 20}, {2, false, 36}, {2, false, 37},  {2, false, 200}, {2, true, 49},   {2, true, 576},
+        {0, false, 0, 0, 0},     {0, false, 1, 0, 0},   {0, false, 37, 0, 0},    {0, false, 418, 0, 0},  {0, false, 576, 0, 0},
+        {0, true, 100, 0, 0},    {1, false, 0, 0, 0},   {1, false, 5, 0, 0},     {1, false, 100, 0, 0},  {1, false, 407, 0, 0},
+        {1, false, 576, 0, 0},   {1, true, 301, 0, 0},  {2, false, 20, 0, 0},    {2, false, 36, 0, 0},   {2, false, 37, 0, 0},
+        {2, false, 200, 0, 0},   {2, true, 49, 0, 0},   {2, true, 576, 0, 0},    {0, false, 0, 2, 0},    {0, false, 418, 2, 30},
+        {0, false, 200, 1, 418}, {0, true, 300, 3, 77}, {0, false, 576, 3, 576}, {1, false, 100, 2, 7},  {1, false, 407, 1, 130},
+        {1, true, 301, 3, 460},  {1, false, 5, 3, 0},   {2, false, 37, 3, 20},   {2, false, 200, 2, 36}, {2, true, 576, 1, 100},
+        {2, false, 20, 3, 300},
     };
     for (const StaleCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "layout " << c.layout << (c.lsf ? " LSF" : "") << ", n " << c.n);
-        float want[576];
+        SCOPED_TRACE(testing::Message() << "layout " << c.layout << (c.lsf ? " LSF" : "") << ", n " << c.n << ", mode_extension "
+                                        << c.mode_extension << ", n1 " << c.n1);
+        const int channels = c.mode_extension != 0 ? 2 : 1;
+        float want[2][576];
         for (const bool stale : {false, true}) {
             SetUp();
             if (c.lsf) use_lsf();
-            if (c.layout > 0) short_blocks(0, c.layout == 2);
-            for (int i = 0; i < c.n; ++i) stream_->huff_values[0][i] = static_cast<int16_t>(i % 7 - 3);
-            stream_->nonzero_count[0] = c.n;
-            if (stale) std::fill(std::begin(stream_->xr[0]), std::end(stream_->xr[0]), 12345.0f);
-            requantize();
-            for (int i = 0; i < 576; ++i) {
-                if (!stale) {
-                    want[i] = xr(0, i);
-                } else {
-                    ASSERT_EQ(xr(0, i), want[i]) << "line " << i;
+            for (int ch = 0; ch < channels; ++ch) {
+                if (c.layout > 0) short_blocks(ch, c.layout == 2);
+                const int n = ch == 0 ? c.n : c.n1;
+                for (int i = 0; i < n; ++i) stream_->huff_values[ch][i] = static_cast<int16_t>((i + ch) % 7 - 3);
+                stream_->nonzero_count[ch] = n;
+                if (stale) std::fill(std::begin(stream_->xr[ch]), std::end(stream_->xr[ch]), 12345.0f);
+            }
+            if (c.mode_extension != 0) {
+                joint(c.mode_extension);
+            } else {
+                requantize();
+            }
+            for (int ch = 0; ch < channels; ++ch) {
+                for (int i = 0; i < 576; ++i) {
+                    if (!stale) {
+                        want[ch][i] = xr(ch, i);
+                    } else {
+                        ASSERT_EQ(xr(ch, i), want[ch][i]) << "channel " << ch << ", line " << i;
+                    }
                 }
             }
         }

@@ -3,6 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "input/input_window.h"
 
 namespace zau {
@@ -35,7 +39,17 @@ void words_to_big_endian(BitReader* reader, int32_t byte_count) {
     if (words < 1) words = 1;
     if (words > kBitReaderWords) words = kBitReaderWords;
     uint32_t* word = reader->word_buffer;
-    for (int32_t i = 0; i < words; ++i) {
+    int32_t i = 0;
+#if defined(__SSE2__)
+    // Four words at a time: the bytes of each 16-bit half swapped, then the halves.
+    for (; i + 4 <= words; i += 4) {
+        __m128i* at = reinterpret_cast<__m128i*>(word + i);
+        const __m128i v = _mm_loadu_si128(at);
+        const __m128i halves = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+        _mm_storeu_si128(at, _mm_shufflehi_epi16(_mm_shufflelo_epi16(halves, 0xB1), 0xB1));
+    }
+#endif
+    for (; i < words; ++i) {
         const uint8_t* b = reinterpret_cast<const uint8_t*>(word + i);
         word[i] = (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
     }

@@ -48,9 +48,13 @@ struct RunKernels {
 struct RequantKernels {
     RunKernels<LongRun> long_runs;
     RunKernels<ShortRun> short_runs;
-    // scale over long bands 0..bands-1 of a channel: band b from line start[b] to start[b + 1]
-    // with gain gains[b].
+    // The long-run kernels over bands 0..bands-1 in one call: band b from line start[b] to
+    // start[b + 1] with the gains of entry b.
     void (*scale_long_bands)(const int16_t* in, const int16_t* start, int32_t bands, const float* gains, float* out);
+    void (*mid_side_long_bands)(const int16_t* in0, const int16_t* in1, const int16_t* start, int32_t bands, const float* g0,
+                                const float* g1, float* out0, float* out1);
+    void (*intensity_long_bands)(const int16_t* in0, const int16_t* start, int32_t bands, const float* g_left,
+                                 const float* g_right, float* out0, float* out1);
 };
 
 enum class RequantVariant : int32_t { plain, sse2, avx2 };

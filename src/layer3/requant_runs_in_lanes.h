@@ -46,14 +46,9 @@ inline ZAU_GROUP_INLINE void scale_lanes(const int16_t* in, int32_t width, float
     });
 }
 
-template <typename L>
-void scale_long_bands_lanes(const int16_t* in, const int16_t* start, int32_t bands, const float* gains, float* out) {
-    for (int32_t b = 0; b < bands; ++b) scale_lanes<L>(in + start[b], start[b + 1] - start[b], gains[b], out, LongRun{start[b]});
-}
-
 template <typename L, typename Run>
-void mid_side_lanes(const int16_t* in0, const int16_t* in1, int32_t width, float g0, float g1, float* out0, float* out1,
-                    Run run) {
+inline ZAU_GROUP_INLINE void mid_side_lanes(const int16_t* in0, const int16_t* in1, int32_t width, float g0, float g1,
+                                            float* out0, float* out1, Run run) {
     for_groups<L>(width, run, [&](auto lanes, int32_t j) ZAU_GROUP_INLINE {
         using G = decltype(lanes);
         if (!G::any_nonzero(in0 + j) && !G::any_nonzero(in1 + j)) {
@@ -69,7 +64,8 @@ void mid_side_lanes(const int16_t* in0, const int16_t* in1, int32_t width, float
 }
 
 template <typename L, typename Run>
-void intensity_lanes(const int16_t* in0, int32_t width, float g_left, float g_right, float* out0, float* out1, Run run) {
+inline ZAU_GROUP_INLINE void intensity_lanes(const int16_t* in0, int32_t width, float g_left, float g_right, float* out0,
+                                             float* out1, Run run) {
     for_groups<L>(width, run, [&](auto lanes, int32_t j) ZAU_GROUP_INLINE {
         using G = decltype(lanes);
         if (!G::any_nonzero(in0 + j)) {
@@ -83,6 +79,27 @@ void intensity_lanes(const int16_t* in0, int32_t width, float g_left, float g_ri
     });
 }
 
+template <typename L>
+void scale_long_bands_lanes(const int16_t* in, const int16_t* start, int32_t bands, const float* gains, float* out) {
+    for (int32_t b = 0; b < bands; ++b) scale_lanes<L>(in + start[b], start[b + 1] - start[b], gains[b], out, LongRun{start[b]});
+}
+
+template <typename L>
+void mid_side_long_bands_lanes(const int16_t* in0, const int16_t* in1, const int16_t* start, int32_t bands, const float* g0,
+                               const float* g1, float* out0, float* out1) {
+    for (int32_t b = 0; b < bands; ++b) {
+        mid_side_lanes<L>(in0 + start[b], in1 + start[b], start[b + 1] - start[b], g0[b], g1[b], out0, out1, LongRun{start[b]});
+    }
+}
+
+template <typename L>
+void intensity_long_bands_lanes(const int16_t* in0, const int16_t* start, int32_t bands, const float* g_left,
+                                const float* g_right, float* out0, float* out1) {
+    for (int32_t b = 0; b < bands; ++b) {
+        intensity_lanes<L>(in0 + start[b], start[b + 1] - start[b], g_left[b], g_right[b], out0, out1, LongRun{start[b]});
+    }
+}
+
 template <typename L, typename Run>
 constexpr RunKernels<Run> run_kernels_in_lanes() {
     return {scale_lanes<L, Run>, mid_side_lanes<L, Run>, intensity_lanes<L, Run>};
@@ -90,7 +107,8 @@ constexpr RunKernels<Run> run_kernels_in_lanes() {
 
 template <typename L>
 constexpr RequantKernels requant_kernels_in_lanes() {
-    return {run_kernels_in_lanes<L, LongRun>(), run_kernels_in_lanes<L, ShortRun>(), scale_long_bands_lanes<L>};
+    return {run_kernels_in_lanes<L, LongRun>(), run_kernels_in_lanes<L, ShortRun>(), scale_long_bands_lanes<L>,
+            mid_side_long_bands_lanes<L>, intensity_long_bands_lanes<L>};
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 namespace zau {
 
 float pow43_table[2 * kPow43Limit + 1];
-float band_gain_table[kHighestGainExponent - kLowestGainExponent + 1];
+float band_gain_table[kHighestGainExponent - kGainTableFloor + 1];
 
-const int8_t pretab[22] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 3, 3, 3, 2, 0};
+const int32_t pretab[24] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 3, 3, 3, 2, 0, 0, 0};
 
 const float mpeg1_is_left[7] = {0.0f, 0.21132487f, 0.36602542f, 0.5f, 0.6339746f, 0.7886751f, 1.0f};
 const float mpeg1_is_right[7] = {1.0f, 0.7886751f, 0.6339746f, 0.5f, 0.36602542f, 0.21132487f, 0.0f};
@@ -31,7 +31,7 @@ void build_requant_power_tables() {
     for (int32_t k = 1; k <= 16; ++k) coarse[16 - k] = coarse[17 - k] * 0.0625f;
     for (int32_t k = 17; k <= 24; ++k) coarse[k] = coarse[k - 1] * 16.0f;
     for (int32_t e = kLowestGainExponent; e <= kHighestGainExponent; ++e) {
-        band_gain_table[e - kLowestGainExponent] = coarse[(e >> 4) + 16] * fine[e & 15];
+        band_gain_table[e - kGainTableFloor] = coarse[(e >> 4) + 16] * fine[e & 15];
     }
     const double exponent = static_cast<double>(4.0f / 3.0f);
     // Entry 0 is +0: the value of a cleared line, and of a group of zeros that a run stores

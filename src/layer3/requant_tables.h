@@ -11,10 +11,15 @@ constexpr int32_t kPow43Limit = 8211;  // covers the largest Huffman value, 15 +
 extern float pow43_table[2 * kPow43Limit + 1];
 constexpr int32_t kLowestGainExponent = -256;
 constexpr int32_t kHighestGainExponent = 128;
-// Entry e - kLowestGainExponent = 2^(e/4), the product of 16^(e >> 4) and 2^((e & 15)/4) as
-// floats.
-extern float band_gain_table[kHighestGainExponent - kLowestGainExponent + 1];
-extern const int8_t pretab[22];
+// The table reaches down to every exponent that masked side information can give a band (global
+// gain 0, scale factor 63 with pre-emphasis 3 at step 4, sub-block gain 56), so that band gains
+// are looked up without a test.
+constexpr int32_t kGainTableFloor = -210 - ((63 + 3) << 2) - 56;
+// Entry e - kGainTableFloor = 2^(e/4), the product of 16^(e >> 4) and 2^((e & 15)/4) as floats,
+// for e from kLowestGainExponent on; 0 below it.
+extern float band_gain_table[kHighestGainExponent - kGainTableFloor + 1];
+// Pre-emphasis of long bands 0..21, and 0 for two more so that four lanes cover them.
+extern const int32_t pretab[24];
 
 // Intensity factors of MPEG-1 positions 0..6: left is_ratio/(1 + is_ratio), right
 // 1/(1 + is_ratio), is_ratio = tan(is_pos * pi/12).
@@ -38,7 +43,7 @@ inline float pow43(int32_t v) {
 // to the last entry.
 inline float band_gain(int32_t e) {
     if (e < kLowestGainExponent) return 0.0f;
-    return band_gain_table[(e < kHighestGainExponent ? e : kHighestGainExponent) - kLowestGainExponent];
+    return band_gain_table[(e < kHighestGainExponent ? e : kHighestGainExponent) - kGainTableFloor];
 }
 
 }  // namespace zau

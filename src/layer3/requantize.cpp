@@ -30,21 +30,16 @@ void requantize_channel(const FrameHeader& header, Layer3Channels& channels, int
     channels.subband_count[ch] = requant_subband_count(layout, n);
 
     const int32_t long_limit = std::min(n, layout.long_end);
-    int32_t long_bands = 0;
-    while (long_bands < kLongBands && layout.long_start[long_bands] < long_limit) ++long_bands;
+    const int32_t long_bands = long_bands_below(layout, long_limit);
     const int32_t short_end = short_band_end(layout, n);
 
-    // The runs write every line below the first subband that short bands leave partly empty
-    // (the long part of a mixed block lies below it), or else below the end of the long bands;
-    // the rest is cleared.
-    const int32_t written =
-        short_end > layout.first_short_band ? 18 * (layout.short_start[short_end] / 6) : layout.long_start[long_bands];
+    const int32_t written = fully_written_lines(layout, long_bands, short_end);
     std::memset(out + written, 0, sizeof(float) * static_cast<size_t>(kGranuleLines - written));
 
     const RequantKernels& kernels = fastest_requant_kernels();
     const BandGains gains(si, gr, ch);
     float long_gains[kLongBands];
-    for (int32_t sfb = 0; sfb < long_bands; ++sfb) long_gains[sfb] = gains.long_band(sfb);
+    gains.long_bands(long_bands, long_gains, 1.0f);
     kernels.scale_long_bands(in, layout.long_start, long_bands, long_gains, out);
 
     const auto scale_short = kernels.short_runs.scale;

@@ -6,9 +6,26 @@ namespace zau {
 
 namespace {
 
-// count values of bits each; a field of 0 bits reads nothing and is 0.
-void read_values(BitReader* reader, int32_t* slots, int32_t count, int32_t bits) {
-    for (int32_t i = 0; i < count; ++i) slots[i] = bits ? static_cast<int32_t>(bits_get(reader, bits)) : 0;
+// count values of bits each (0..24 bits in all) from one read: a field of 0 bits reads nothing
+// and is 0. Inlined into each caller: a call would cost as much as the few values of a group.
+inline __attribute__((always_inline)) void read_group(BitReader* reader, int32_t* slots, int32_t count, int32_t bits) {
+    uint32_t word = bits_get(reader, count * bits);
+    const uint32_t mask = (1u << bits) - 1;
+    for (int32_t j = count - 1; j >= 0; --j) {
+        slots[j] = static_cast<int32_t>(word & mask);
+        word >>= bits;
+    }
+}
+
+// count values of bits each (0..7: the layout tables give at most 5), as many to a read as 24
+// bits hold.
+inline __attribute__((always_inline)) void read_values(BitReader* reader, int32_t* slots, int32_t count, int32_t bits) {
+    static constexpr int8_t kPerRead[8] = {24, 24, 12, 8, 6, 4, 4, 3};  // 24 / bits, any count of 0 bits
+    bits &= 7;
+    const int32_t per_read = kPerRead[bits];
+    for (int32_t i = 0; i < count; i += per_read) {
+        read_group(reader, slots + i, count - i < per_read ? count - i : per_read, bits);
+    }
 }
 
 void clear_slots(int32_t* slots, int32_t first, int32_t count) {
@@ -43,7 +60,8 @@ int32_t read_scalefactors_mpeg1(BitReader* reader, SideInfo& si, int32_t gr, int
         if (gr == 1 && si.scfsi[ch][group]) {
             for (int32_t band = first; band < first + count; ++band) slots[band] = si.scalefac[0][ch][band];
         } else {
-            read_values(reader, slots + first, count, group < 2 ? bits1 : bits2);
+            // At most 6 values of 4 bits: one read.
+            read_group(reader, slots + first, count, group < 2 ? bits1 : bits2);
         }
     }
     clear_slots(slots, 21, 2);
