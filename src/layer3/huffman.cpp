@@ -22,10 +22,12 @@ constexpr int32_t kMostPairBits = kLongestBigValueCode + 2 * kMostEscapeBits;
 // The most bits one count1 quadruple takes: the longest code word and four signs.
 constexpr int32_t kMostQuadBits = 6 + 4;
 
-// A fill covers a pair's code word with either cache; where it does not cover a whole pair
-// with its escapes (the 32-bit cache), another comes before each escaped value and before a
-// sign that follows one if fewer bits than those are left.
-static_assert(BitCursor::kFillBits >= kMostPairCodeBits, "a fill covers a pair's code word");
+// Pairs of a table without linbits that one fill covers: three with the 64-bit cache, one
+// with the 32-bit one. Where a fill does not cover a whole pair with its escapes (the 32-bit
+// cache), one comes before each escaped value and before a sign that follows one if fewer bits
+// than those are left.
+constexpr int32_t kPlainPairsPerFill = BitCursor::kFillBits / kMostPairCodeBits;
+static_assert(kPlainPairsPerFill >= 1, "a fill covers a pair's code word");
 constexpr bool kFillsPerEscape = BitCursor::kFillBits < kMostPairBits;
 // Count1 quadruples that one fill covers: six with the 64-bit cache, three with the 32-bit one.
 constexpr int32_t kQuadsPerFill = BitCursor::kFillBits / kMostQuadBits;
@@ -89,16 +91,31 @@ inline __attribute__((always_inline)) void decode_pair(BitCursor& cursor, const 
 }
 
 // count values as pairs. Tables without linbits (table_select 1..15) have a loop without
-// escape tests, those with linbits (16..31) one with them. A fill comes only when fewer bits
-// are left than a pair may need (with the 32-bit cache: its code word; the escapes fill for
-// themselves), which with the usual short codes is every few pairs.
+// escape tests, those with linbits (16..31) one with them. Without linbits, a group of pairs
+// takes one fill. With them, where a fill covers a whole pair with its escapes (the 64-bit
+// cache) each pair takes one; else (the 32-bit cache) a fill comes only when fewer bits than a
+// code word are left, which measures faster there. Without linbits the same test costs more
+// than it saves: short codes make its branch hard to predict.
 template <Bounds kBounds, bool kEscapes>
 void decode_pairs(BitCursor& cursor, const uint16_t* table, int32_t linbits, int16_t* dest, int32_t count) {
     const int32_t w0 = table[0];
     const uint16_t* first = table + 2;
-    constexpr int32_t kPairBits = kEscapes && !kFillsPerEscape ? kMostPairBits : kMostPairCodeBits;
-    for (int32_t i = 0; i + 1 < count; i += 2) {
-        if (cursor.available() < kPairBits) cursor.fill<kBounds>();
+    int32_t i = 0;
+    if constexpr (kEscapes && kFillsPerEscape) {
+        for (; i + 1 < count; i += 2) {
+            if (cursor.available() < kMostPairCodeBits) cursor.fill<kBounds>();
+            decode_pair<kBounds, kEscapes>(cursor, first, w0, linbits, dest + i);
+        }
+        return;
+    }
+    constexpr int32_t kGroup = kEscapes ? 2 : 2 * kPlainPairsPerFill;
+    for (; i + kGroup <= count; i += kGroup) {
+        cursor.fill<kBounds>();
+#pragma GCC unroll 4
+        for (int32_t k = 0; k < kGroup; k += 2) decode_pair<kBounds, kEscapes>(cursor, first, w0, linbits, dest + i + k);
+    }
+    for (; i + 1 < count; i += 2) {
+        cursor.fill<kBounds>();
         decode_pair<kBounds, kEscapes>(cursor, first, w0, linbits, dest + i);
     }
 }
