@@ -31,4 +31,7 @@ wineserver -p
 trap 'wineserver -k || true' EXIT
 WINEDLLOVERRIDES="mscoree,mshtml=" wineboot --init </dev/null >build/windows/wineboot.log 2>&1
 
+# Now and then a test process crashes under wine as it exits, after its test has passed or been
+# skipped; so the windows test preset runs a failed test once more, and only a test that fails
+# twice fails the run.
 time cmake --workflow --preset windows

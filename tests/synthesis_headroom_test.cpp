@@ -50,11 +50,28 @@ TEST_F(Headroom, AdjustingScalesTheHistoryBothWays) {
     EXPECT_EQ(ring.headroom[0], 0) << "the history fits in 16 bits again";
     EXPECT_EQ(ring.values[0][0], -32 * 256);
     adjust_synthesis_headroom(ring, 0, 2);
-    ring.values[0][5] = 12000;  // 48000 on the subband scale: fits only one bit lower
+    ring.values[0][4] = 12000;  // 48000 on the subband scale: fits only one bit lower
     adjust_synthesis_headroom(ring, 0, 0);
     EXPECT_EQ(ring.headroom[0], 1) << "lowered only as far as the history still fits";
     adjust_synthesis_headroom(ring, 0, 99);
     EXPECT_EQ(ring.headroom[0], kMaxHeadroom);
+}
+
+// Lowering looks at the 16 latest V vectors only: a loud slot holds the headroom while it is
+// among them, however many silent slots follow, and releases it once 16 have.
+TEST_F(Headroom, LoweringCountsTheLatestSixteenVectors) {
+    for (const int silent : {14, 15, 16, 17}) {
+        static SynthesisRing ring;
+        ring.clear();
+        int16_t loud[32], out[32];
+        for (int16_t& x : loud) x = 0;
+        loud[0] = 30000;
+        synthesize_slot(loud, 1, ring, 0, out);
+        for (int slot = 0; slot < silent; ++slot) synthesize_slot(loud, 0, ring, 0, out);
+        ring.headroom[0] = 3;
+        adjust_synthesis_headroom(ring, 0, 0);
+        EXPECT_EQ(ring.headroom[0], silent < 16 ? 3 : 0) << silent << " silent slots";
+    }
 }
 
 // For every k, the slot whose signs follow cos((2n + 1) k pi / 64) drives transform value k to

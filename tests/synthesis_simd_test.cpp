@@ -38,7 +38,12 @@ struct Channel {
         return out;
     }
     int32_t offset() const { return history.offset[0]; }
-    std::vector<int16_t> ring() const { return {history.values[0], history.values[0] + zau::SynthesisRing::kSize}; }
+    // The whole history: the ring with its copy, and the upper half of the newest vector.
+    std::vector<int16_t> ring() const {
+        std::vector<int16_t> all(history.values[0], history.values[0] + zau::SynthesisRing::kStored);
+        all.insert(all.end(), std::begin(history.upper_half[0]), std::end(history.upper_half[0]));
+        return all;
+    }
 };
 
 enum class Input { random, quiet, moderate, graded, high_pair, extremes, pair_minimum, alternating };
@@ -194,6 +199,36 @@ TEST_P(SynthesisSimd, EdgeOfStage1ProductMatchesPlainCode) {
     }
 }
 
+// Channel 1's slot written beside channel 0's PCM: the same samples in the odd places as the
+// plain code gives, channel 0's unchanged in the even ones, slot after slot (so on loud input
+// through the plain code's part too), and the same history of channel 1.
+TEST_P(SynthesisSimd, RightSlotMatchesPlainCode) {
+    const zau::RightSlotSynthesis right = zau::right_synthesis_variant(GetParam());
+    ASSERT_NE(right, nullptr);
+    const Input kinds[] = {Input::random, Input::moderate, Input::graded, Input::extremes, Input::pair_minimum};
+    for (const Input kind : kinds) {
+        std::mt19937 rng(555 + static_cast<uint32_t>(kind));
+        zau::SynthesisRing plain{}, simd{};
+        for (int32_t slot = 0; slot < 200; ++slot) {
+            const int32_t count = slot % 33;
+            const Slot left = make_slot(Input::random, rng);
+            Slot x = make_slot(kind, rng);
+            Slot expected{};
+            zau::synthesize_slot(x.data(), count, plain, 1, expected.data());
+            std::array<int16_t, 64> pcm{};
+            right(x.data(), count, simd, left.data(), pcm.data());
+            const std::string where = "input kind " + std::to_string(static_cast<int>(kind)) + ", slot " + std::to_string(slot);
+            for (int32_t j = 0; j < 32; ++j) {
+                ASSERT_EQ(pcm[2 * j], left[j]) << where << ", sample " << j;
+                ASSERT_EQ(pcm[2 * j + 1], expected[j]) << where << ", sample " << j;
+            }
+            ASSERT_EQ(simd.offset[1], plain.offset[1]) << where;
+            ASSERT_TRUE(std::equal(simd.values[1], simd.values[1] + zau::SynthesisRing::kStored, plain.values[1])) << where;
+            ASSERT_TRUE(std::equal(std::begin(simd.upper_half[1]), std::end(simd.upper_half[1]), plain.upper_half[1])) << where;
+        }
+    }
+}
+
 TEST(SynthesisDispatch, ChoosesAnAvailableVariantAndKeepsIt) {
     const SlotSynthesis chosen = zau::fastest_slot_synthesis();
     ASSERT_NE(chosen, nullptr);
@@ -205,6 +240,8 @@ TEST(SynthesisDispatch, ChoosesAnAvailableVariantAndKeepsIt) {
     }
     EXPECT_TRUE(listed);
     EXPECT_NE(zau::synthesis_variant(SynthesisVariant::plain), nullptr);
+    EXPECT_EQ(zau::fastest_slot_syntheses().slot, chosen);
+    EXPECT_NE(zau::fastest_slot_syntheses().right_slot, nullptr);
 }
 
 #if ZAU_SYNTHESIS_SSE2

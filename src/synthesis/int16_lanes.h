@@ -65,6 +65,11 @@ using Int16x8 = Int16Lanes<8>;
 using Int32x4 = Int32Lanes<4>;
 
 ZAU_LANES_INLINE void store(int16_t* p, Int16x8 a) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), a.v); }
+// a[0], b[0], a[1], b[1], ..., a[7], b[7] at p.
+ZAU_LANES_INLINE void store_interleaved(int16_t* p, Int16x8 a, Int16x8 b) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_unpacklo_epi16(a.v, b.v));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8), _mm_unpackhi_epi16(a.v, b.v));
+}
 
 ZAU_LANES_INLINE Int16x8 operator&(Int16x8 a, Int16x8 b) { return {_mm_and_si128(a.v, b.v)}; }
 // a - b, wrapping.
@@ -122,6 +127,8 @@ ZAU_LANES_INLINE Int32x4 multiply_add(Int16x8 a, Int16x8 b) { return {_mm_madd_e
 
 // Each block: the lanes of lo, then those of hi, saturated to 16 bits.
 ZAU_LANES_INLINE Int16x8 pack_saturated(Int32x4 lo, Int32x4 hi) { return {_mm_packs_epi32(lo.v, hi.v)}; }
+// The lanes of lo, then those of hi, saturated to 16 bits (the whole register, not by blocks).
+ZAU_LANES_INLINE Int16x8 pack_saturated_in_order(Int32x4 lo, Int32x4 hi) { return pack_saturated(lo, hi); }
 
 ZAU_LANES_INLINE Int32x4 operator+(Int32x4 a, Int32x4 b) { return {_mm_add_epi32(a.v, b.v)}; }
 ZAU_LANES_INLINE Int32x4 operator-(Int32x4 a, Int32x4 b) { return {_mm_sub_epi32(a.v, b.v)}; }

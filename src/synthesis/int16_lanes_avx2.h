@@ -64,6 +64,13 @@ using Int16x16 = Int16Lanes<16>;
 using Int32x8 = Int32Lanes<8>;
 
 ZAU_AVX2_INLINE void store(int16_t* p, Int16x16 a) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), a.v); }
+// a[0], b[0], a[1], b[1], ..., a[15], b[15] at p.
+ZAU_AVX2_INLINE void store_interleaved(int16_t* p, Int16x16 a, Int16x16 b) {
+    const __m256i low = _mm256_unpacklo_epi16(a.v, b.v);
+    const __m256i high = _mm256_unpackhi_epi16(a.v, b.v);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_permute2x128_si256(low, high, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 16), _mm256_permute2x128_si256(low, high, 0x31));
+}
 
 ZAU_AVX2_INLINE Int16x16 operator&(Int16x16 a, Int16x16 b) { return {_mm256_and_si256(a.v, b.v)}; }
 
@@ -100,6 +107,9 @@ ZAU_AVX2_INLINE Int16x16 broadcast_pair(Int16x16 a) {
 ZAU_AVX2_INLINE Int32x8 multiply_add(Int16x16 a, Int16x16 b) { return {_mm256_madd_epi16(a.v, b.v)}; }
 
 ZAU_AVX2_INLINE Int16x16 pack_saturated(Int32x8 lo, Int32x8 hi) { return {_mm256_packs_epi32(lo.v, hi.v)}; }
+ZAU_AVX2_INLINE Int16x16 pack_saturated_in_order(Int32x8 lo, Int32x8 hi) {
+    return {_mm256_permute4x64_epi64(_mm256_packs_epi32(lo.v, hi.v), _MM_SHUFFLE(3, 1, 2, 0))};
+}
 
 ZAU_AVX2_INLINE Int32x8 operator+(Int32x8 a, Int32x8 b) { return {_mm256_add_epi32(a.v, b.v)}; }
 ZAU_AVX2_INLINE Int32x8 operator&(Int32x8 a, Int32x8 b) { return {_mm256_and_si256(a.v, b.v)}; }

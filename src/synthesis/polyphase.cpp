@@ -81,24 +81,34 @@ void negated_dct32(const int16_t* x, int16_t* y) {
     for (int32_t k = 0; k < 32; ++k) y[k] = sat16(wide[k]);
 }
 
-// The standard's V[i] = sum over k of cos((16 + i)(2k + 1) pi / 64) x[k], from Y.
-void store_v(const int16_t* y, int16_t* ring, int32_t o) {
+// The standard's V[i] = sum over k of cos((16 + i)(2k + 1) pi / 64) x[k], from Y: V[0..31]
+// paired with the previous vector's V[32..63] into the entry at o (and its copy at o + kSize),
+// V[32..63] kept for the next entry.
+void store_v(const int16_t* y, int16_t* ring, int16_t* upper_half, int32_t o) {
+    int16_t v[SynthesisRing::kVectorSize];
     // -Y saturates: Y = -32768 gives 32767 rather than flipping sign.
-    for (int32_t i = 0; i < 16; ++i) ring[SynthesisRing::wrap(o + i)] = sat16(-y[i + 16]);
-    ring[SynthesisRing::wrap(o + 16)] = 0;
-    for (int32_t i = 17; i <= 48; ++i) ring[SynthesisRing::wrap(o + i)] = y[48 - i];
-    for (int32_t i = 49; i < 64; ++i) ring[SynthesisRing::wrap(o + i)] = y[i - 48];
+    for (int32_t i = 0; i < 16; ++i) v[i] = sat16(-y[i + 16]);
+    v[16] = 0;
+    for (int32_t i = 17; i <= 48; ++i) v[i] = y[48 - i];
+    for (int32_t i = 49; i < 64; ++i) v[i] = y[i - 48];
+    int16_t* entry = ring + o;
+    for (int32_t j = 0; j < 32; ++j) {
+        entry[2 * j] = v[j];
+        entry[2 * j + 1] = upper_half[j];
+        upper_half[j] = v[32 + j];
+    }
+    std::copy(entry, entry + SynthesisRing::kVectorSize, entry + SynthesisRing::kSize);
 }
 
-// out[j] = 2 x sum of V x D over the 16 taps of output j; V[k] (newest first) is ring[o + k];
+// out[j] = 2 x sum of V x D over the 16 taps of output j; entry d of the slot is at ring[o + 64 d];
 // with headroom the sum is scaled back up by 2^headroom before the final rounding.
 void window_slot(const int16_t* ring, int32_t o, int16_t* out, int32_t headroom) {
     for (int32_t j = 0; j < 32; ++j) {
         int32_t acc = 0;
         for (int32_t tap = 0; tap < 8; ++tap) {
             const int16_t* w = &SynthesisWindowTable[synthesis_window_pair(tap, j)];
-            const int32_t sum =
-                ring[SynthesisRing::wrap(o + 128 * tap + j)] * w[0] + ring[SynthesisRing::wrap(o + 128 * tap + 96 + j)] * w[1];
+            const int16_t* pair = ring + SynthesisRing::wrap(o + 128 * tap + 2 * j);
+            const int32_t sum = pair[0] * w[0] + pair[1] * w[1];
             acc += sum >> (tap == 3 || tap == 4 ? 7 : 9);
         }
         out[j] = sat16((static_cast<int64_t>(acc) * (int64_t{1} << headroom) + 32) >> 6);
@@ -114,12 +124,18 @@ void synthesize_slot_with_headroom(int16_t* samples, int32_t count, SynthesisRin
 
     int16_t y[32];
     negated_dct32(samples, y);
-    store_v(y, ring.values[ch], o);
+    store_v(y, ring.values[ch], ring.upper_half[ch], o);
     window_slot(ring.values[ch], o, out, headroom < 0 ? 0 : (headroom > kMaxHeadroom ? kMaxHeadroom : headroom));
 }
 
 void synthesize_slot(int16_t* samples, int32_t count, SynthesisRing& ring, int32_t ch, int16_t* out) {
     synthesize_slot_with_headroom(samples, count, ring, ch, out, 0);
+}
+
+void synthesize_right_slot(int16_t* samples, int32_t count, SynthesisRing& ring, const int16_t* left, int16_t* out) {
+    int16_t right[kSubbands];
+    synthesize_slot(samples, count, ring, 1, right);
+    interleave_stereo(left, right, out, kSubbands);
 }
 
 bool slot_transform_fits(const int16_t* samples, int32_t count) {
@@ -143,39 +159,56 @@ int32_t headroom_for_peak(float peak) {
     return headroom;
 }
 
+namespace {
+
+// The largest magnitude of the 16 latest V vectors of channel ch: the ring but the upper values
+// of its oldest entry (the vector before them), and the upper half of the newest.
+int32_t history_peak(const SynthesisRing& ring, int32_t ch) {
+    const int16_t* values = ring.values[ch];
+    const int32_t oldest = SynthesisRing::wrap(ring.offset[ch]);
+    int32_t peak = 0;
+    for (int32_t i = 0; i < SynthesisRing::kSize; ++i) {
+        const bool older = i % 2 == 1 && i - i % SynthesisRing::kVectorSize == oldest;
+        if (!older) peak = std::max(peak, std::abs(int32_t{values[i]}));
+    }
+    for (const int16_t v : ring.upper_half[ch]) peak = std::max(peak, std::abs(int32_t{v}));
+    return peak;
+}
+
+// Every value of channel ch's history times 2^shift (shift > 0) or divided by 2^-shift, rounded
+// down.
+void scale_history(SynthesisRing& ring, int32_t ch, int32_t shift) {
+    const auto scaled = [shift](int16_t v) { return static_cast<int16_t>(shift > 0 ? v * (1 << shift) : v >> -shift); };
+    for (int16_t& v : ring.values[ch]) v = scaled(v);
+    for (int16_t& v : ring.upper_half[ch]) v = scaled(v);
+}
+
+}  // namespace
+
 void adjust_synthesis_headroom(SynthesisRing& ring, int32_t ch, int32_t headroom) {
     headroom = headroom < 0 ? 0 : (headroom > kMaxHeadroom ? kMaxHeadroom : headroom);
     int32_t current = ring.headroom[ch];
-    int16_t* values = ring.values[ch];
     if (headroom > current) {
-        for (int32_t i = 0; i < SynthesisRing::kSize; ++i) {
-            values[i] = static_cast<int16_t>(values[i] >> (headroom - current));
-        }
+        scale_history(ring, ch, current - headroom);
         ring.headroom[ch] = headroom;
         return;
     }
     if (headroom == current) return;
-    int32_t peak = 0;
-    for (int32_t i = 0; i < SynthesisRing::kSize; ++i) peak = std::max(peak, std::abs(int32_t{values[i]}));
+    int32_t peak = history_peak(ring, ch);
     while (current > headroom && peak <= 16383) {
         peak <<= 1;
         --current;
     }
     const int32_t lower = ring.headroom[ch] - current;
     if (lower == 0) return;
-    for (int32_t i = 0; i < SynthesisRing::kSize; ++i) values[i] = static_cast<int16_t>(values[i] * (1 << lower));
+    scale_history(ring, ch, lower);
     ring.headroom[ch] = current;
 }
 
 void interleave_stereo(const int16_t* left, const int16_t* right, int16_t* out, int32_t count) {
     int32_t i = 0;
 #if ZAU_INT16_LANES
-    for (; i + 8 <= count; i += 8) {
-        const Int16x8 l = Int16x8::load(left + i);
-        const Int16x8 r = Int16x8::load(right + i);
-        store(out + 2 * i, interleave_low(l, r));
-        store(out + 2 * i + 8, interleave_high(l, r));
-    }
+    for (; i + 8 <= count; i += 8) store_interleaved(out + 2 * i, Int16x8::load(left + i), Int16x8::load(right + i));
 #endif
     const int16_t* l = left + i;
     const int16_t* r = right + i;

@@ -21,6 +21,10 @@ void synthesize_slot(int16_t* samples, int32_t count, SynthesisRing& ring, int32
 void synthesize_slot_with_headroom(int16_t* samples, int32_t count, SynthesisRing& ring, int32_t ch, int16_t* out,
                                    int32_t headroom);
 
+// One time slot of channel 1 as synthesize_slot, written with channel 0's 32 PCM samples `left`
+// into out, 64 samples interleaved left first.
+void synthesize_right_slot(int16_t* samples, int32_t count, SynthesisRing& ring, const int16_t* left, int16_t* out);
+
 // Whether the slot's transform (samples[0..count-1], the rest taken as 0) stays within 16 bits,
 // so that only the output of its synthesis can be held at the limits.
 bool slot_transform_fits(const int16_t* samples, int32_t count);

@@ -20,36 +20,45 @@ bool cpu_runs_avx2() {
 #endif
 }
 
-SlotSynthesis synthesis_variant(SynthesisVariant variant) {
+namespace {
+
+// The variant's two forms, null where this build or this CPU cannot run it.
+SlotSyntheses variant_syntheses(SynthesisVariant variant) {
     switch (variant) {
-        case SynthesisVariant::plain: return synthesize_slot;
+        case SynthesisVariant::plain: return {synthesize_slot, synthesize_right_slot};
         case SynthesisVariant::sse2:
 #if ZAU_SYNTHESIS_SSE2
-            return synthesize_slot_sse2;
+            return {synthesize_slot_sse2, synthesize_right_slot_sse2};
 #else
-            return nullptr;
+            return {};
 #endif
         case SynthesisVariant::sse2_8reg:
 #if ZAU_SYNTHESIS_SSE2_8REG
-            return synthesize_slot_sse2_8reg;
+            return {synthesize_slot_sse2_8reg, synthesize_right_slot_sse2_8reg};
 #else
-            return nullptr;
+            return {};
 #endif
         case SynthesisVariant::avx2:
 #if ZAU_SYNTHESIS_AVX2
-            return cpu_runs_avx2() ? synthesize_slot_avx2 : nullptr;
-#else
-            return nullptr;
+            if (cpu_runs_avx2()) return {synthesize_slot_avx2, synthesize_right_slot_avx2};
 #endif
+            return {};
     }
-    return nullptr;
+    return {};
 }
 
-SlotSynthesis fastest_slot_synthesis() {
-    static const SlotSynthesis chosen = [] {
+}  // namespace
+
+SlotSynthesis synthesis_variant(SynthesisVariant variant) { return variant_syntheses(variant).slot; }
+
+RightSlotSynthesis right_synthesis_variant(SynthesisVariant variant) { return variant_syntheses(variant).right_slot; }
+
+const SlotSyntheses& fastest_slot_syntheses() {
+    static const SlotSyntheses chosen = [] {
 #ifdef ZAU_MEASURE_SYNTHESIS
         // A build for measurement only runs the variant it was configured with, where it runs.
-        if (const SlotSynthesis synthesis = synthesis_variant(SynthesisVariant::ZAU_MEASURE_SYNTHESIS)) return synthesis;
+        const SlotSyntheses measured = variant_syntheses(SynthesisVariant::ZAU_MEASURE_SYNTHESIS);
+        if (measured.slot) return measured;
 #endif
         // Fastest first, as measured on each target: on i386 the windowing laid out for its eight
         // vector registers beats the SSE2 form written for sixteen; on x86-64 it does not.
@@ -59,11 +68,14 @@ SlotSynthesis fastest_slot_synthesis() {
         constexpr SynthesisVariant kFastestFirst[] = {SynthesisVariant::avx2, SynthesisVariant::sse2};
 #endif
         for (const SynthesisVariant variant : kFastestFirst) {
-            if (const SlotSynthesis synthesis = synthesis_variant(variant)) return synthesis;
+            const SlotSyntheses syntheses = variant_syntheses(variant);
+            if (syntheses.slot) return syntheses;
         }
-        return synthesis_variant(SynthesisVariant::plain);
+        return variant_syntheses(SynthesisVariant::plain);
     }();
     return chosen;
 }
+
+SlotSynthesis fastest_slot_synthesis() { return fastest_slot_syntheses().slot; }
 
 }  // namespace zau

@@ -193,31 +193,21 @@ ZAU_LANES_INLINE void v_vector(const Int16x8* y, Int16x8* v) {
     v[7] = y[1];
 }
 
-// values + wrap(position), wrapped as a byte offset, which the loads take without scaling (a
-// register less on i386).
-ZAU_LANES_INLINE const int16_t* ring_at(const int16_t* values, int32_t position) {
-    constexpr int32_t kBytes = static_cast<int32_t>(sizeof(int16_t));
-    const int32_t offset = kBytes * position & (kBytes * SynthesisRing::kSize - 1);
-    return reinterpret_cast<const int16_t*>(reinterpret_cast<const char*>(values) + offset);
-}
-
 // Adds tap t's pair sums, shifted, for the outputs j..j + G N - 1 (G registers): each pair
-// (V[128t + j], V[128t + 96 + j]) against the window pair that `window` holds in the same
-// order. The ring's vectors start at multiples of 64 values (aligned, as the ring is) and none
-// wraps inside, so the tap reads G registers from each of two starts.
+// (V[128t + j], V[128t + 96 + j]), as entry 2t of the ring holds it, against the window pair
+// that `window` holds in the same order. `entries` is the newest entry, followed in order by the
+// older ones (the ring's copy past its end spares the wrap); they start at multiples of 64
+// values, aligned as the ring is.
 template <int Shift, int N, int G>
-ZAU_LANES_INLINE void accumulate_tap(const int16_t* values, int32_t o, int32_t tap, int32_t j, const int16_t* window,
-                                     Wide<N>* acc) {
+ZAU_LANES_INLINE void accumulate_tap(const int16_t* entries, int32_t tap, int32_t j, const int16_t* window, Wide<N>* acc) {
     using Lanes = Int16Lanes<N>;
-    const int16_t* first = ring_at(values, o + 128 * tap) + j;
-    const int16_t* second = ring_at(values, o + 128 * tap + 96) + j;
+    const int16_t* pairs = entries + 128 * tap + 2 * j;
     ZAU_UNROLLED
     for (int32_t k = 0; k < G; ++k) {
-        const Lanes a = Lanes::load_aligned(first + N * k);
-        const Lanes b = Lanes::load_aligned(second + N * k);
+        const int16_t* p = pairs + 2 * N * k;
         const int16_t* w = window + 2 * N * k;
-        acc[k].lo = acc[k].lo + shift_right<Shift>(multiply_add(interleave_low(a, b), Lanes::load(w)));
-        acc[k].hi = acc[k].hi + shift_right<Shift>(multiply_add(interleave_high(a, b), Lanes::load(w + N)));
+        acc[k].lo = acc[k].lo + shift_right<Shift>(multiply_add(Lanes::load_aligned(p), Lanes::load(w)));
+        acc[k].hi = acc[k].hi + shift_right<Shift>(multiply_add(Lanes::load_aligned(p + N), Lanes::load(w + N)));
         hold(acc[k].lo);
         hold(acc[k].hi);
     }
@@ -233,50 +223,95 @@ enum class RegisterFile { sixteen, eight };
 template <int N, RegisterFile F>
 constexpr int32_t kWindowRegisters = F == RegisterFile::eight ? 2 : 32 / N;
 
-// out[j..j + G N - 1] = sat16((acc + 32) >> 6), acc = sum over the taps of the pair sums
+// Where a slot's 32 PCM samples go: one channel's alone, or channel 1's interleaved with
+// channel 0's (`left`, already synthesised) into the frame's stereo PCM.
+struct MonoOutput {
+    int16_t* out;
+
+    template <int N>
+    ZAU_LANES_INLINE void put(int32_t j, Int16Lanes<N> pcm) const {
+        store(out + j, pcm);
+    }
+    void plain(int16_t* samples, int32_t count, SynthesisRing& ring, int32_t ch) const {
+        synthesize_slot(samples, count, ring, ch, out);
+    }
+};
+
+struct RightOutput {
+    const int16_t* left;
+    int16_t* out;
+
+    template <int N>
+    ZAU_LANES_INLINE void put(int32_t j, Int16Lanes<N> pcm) const {
+        store_interleaved(out + 2 * j, Int16Lanes<N>::load(left + j), pcm);
+    }
+    void plain(int16_t* samples, int32_t count, SynthesisRing& ring, int32_t) const {
+        synthesize_right_slot(samples, count, ring, left, out);
+    }
+};
+
+// PCM samples j..j + G N - 1 = sat16((acc + 32) >> 6), acc = sum over the taps of the pair sums
 // shifted by 9 (7 for taps 3 and 4, whose window values carry two fraction bits less).
-template <int N, int G>
-ZAU_LANES_INLINE void window_outputs(const int16_t* values, int32_t o, int32_t j, const int16_t (*window)[64], int16_t* out) {
+template <int N, int G, typename Output>
+ZAU_LANES_INLINE void window_outputs(const int16_t* entries, int32_t j, const int16_t (*window)[64], const Output& output) {
     using Sums = Int32Lanes<N / 2>;
     const Sums bias = Sums::splat(32);
     Wide<N> acc[G];
     ZAU_UNROLLED
     for (int32_t k = 0; k < G; ++k) acc[k] = {bias, bias};
-    accumulate_tap<9, N, G>(values, o, 0, j, window[0] + 2 * j, acc);
-    accumulate_tap<9, N, G>(values, o, 1, j, window[1] + 2 * j, acc);
-    accumulate_tap<9, N, G>(values, o, 2, j, window[2] + 2 * j, acc);
-    accumulate_tap<7, N, G>(values, o, 3, j, window[3] + 2 * j, acc);
-    accumulate_tap<7, N, G>(values, o, 4, j, window[4] + 2 * j, acc);
-    accumulate_tap<9, N, G>(values, o, 5, j, window[5] + 2 * j, acc);
-    accumulate_tap<9, N, G>(values, o, 6, j, window[6] + 2 * j, acc);
-    accumulate_tap<9, N, G>(values, o, 7, j, window[7] + 2 * j, acc);
+    accumulate_tap<9, N, G>(entries, 0, j, window[0] + 2 * j, acc);
+    accumulate_tap<9, N, G>(entries, 1, j, window[1] + 2 * j, acc);
+    accumulate_tap<9, N, G>(entries, 2, j, window[2] + 2 * j, acc);
+    accumulate_tap<7, N, G>(entries, 3, j, window[3] + 2 * j, acc);
+    accumulate_tap<7, N, G>(entries, 4, j, window[4] + 2 * j, acc);
+    accumulate_tap<9, N, G>(entries, 5, j, window[5] + 2 * j, acc);
+    accumulate_tap<9, N, G>(entries, 6, j, window[6] + 2 * j, acc);
+    accumulate_tap<9, N, G>(entries, 7, j, window[7] + 2 * j, acc);
     ZAU_UNROLLED
-    for (int32_t k = 0; k < G; ++k) store(out + j + N * k, pack_saturated(shift_right<6>(acc[k].lo), shift_right<6>(acc[k].hi)));
+    for (int32_t k = 0; k < G; ++k) output.put(j + N * k, pack_saturated_in_order(shift_right<6>(acc[k].lo), shift_right<6>(acc[k].hi)));
+}
+
+// The new entry of the ring: V[0..31] of the new vector paired with V[32..63] of the previous
+// one, which upper_half holds and then gets the new one's; in whole registers, so that the
+// windowing's loads of it forward, and its copy.
+template <int N>
+ZAU_LANES_INLINE void store_entry(const Int16x8* v, int16_t* upper_half, int16_t* entry) {
+    Int16x8 pairs[8];
+    ZAU_UNROLLED
+    for (int32_t k = 0; k < 4; ++k) {
+        const Int16x8 previous = Int16x8::load_aligned(upper_half + 8 * k);
+        pairs[2 * k] = interleave_low(v[k], previous);
+        pairs[2 * k + 1] = interleave_high(v[k], previous);
+        store(upper_half + 8 * k, v[4 + k]);
+    }
+    ZAU_UNROLLED
+    for (int32_t k = 0; k < 64 / N; ++k) {
+        const Int16Lanes<N> part = Int16Lanes<N>::from_blocks(pairs + (N / 8) * k);
+        store(entry + N * k, part);
+        store(entry + SynthesisRing::kSize + N * k, part);
+    }
 }
 
 // The slot synthesis of polyphase.h in registers of N lanes, laid out for register file F.
-template <int N, RegisterFile F>
-ZAU_LANES_INLINE void synthesize_slot_in_lanes(int16_t* samples, int32_t count, SynthesisRing& ring, int32_t ch, int16_t* out) {
+template <int N, RegisterFile F, typename Output>
+ZAU_LANES_INLINE void synthesize_slot_in_lanes(int16_t* samples, int32_t count, SynthesisRing& ring, int32_t ch,
+                                               const Output& output) {
     const SynthesisSimdTables& tables = synthesis_simd_tables();
     const Butterflies<N> g = butterflies<N>(samples, count, tables);
     if (g.at_limits) {
-        synthesize_slot(samples, count, ring, ch, out);
+        output.plain(samples, count, ring, ch);
         return;
     }
     const int32_t o = ring.advance(ch);
-    int16_t* values = ring.values[ch];
+    int16_t* entries = ring.values[ch] + o;
     Int16x8 y[4];
     dct_y<N>(g, tables, y);
     Int16x8 v[8];
     v_vector(y, v);
-    // Stored in whole registers, so that the windowing's loads of them forward.
-    ZAU_UNROLLED
-    for (int32_t k = 0; k < 64 / N; ++k) store(values + o + N * k, Int16Lanes<N>::from_blocks(v + (N / 8) * k));
+    store_entry<N>(v, ring.upper_half[ch], entries);
     constexpr int32_t kPass = N * kWindowRegisters<N, F>;
     ZAU_UNROLLED
-    for (int32_t j = 0; j < 32; j += kPass) {
-        window_outputs<N, kWindowRegisters<N, F>>(values, o, j, tables.window[lane_layout(N)], out);
-    }
+    for (int32_t j = 0; j < 32; j += kPass) window_outputs<N, kWindowRegisters<N, F>>(entries, j, tables.window, output);
 }
 
 }  // namespace

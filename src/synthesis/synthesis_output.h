@@ -10,7 +10,8 @@
 namespace zau {
 
 // Where the layers' subband samples go: the synthesis history, and the frame's PCM of nch
-// channels (1 or 2) with the scratch that stereo is interleaved from.
+// channels (1 or 2) with the scratch that holds channel 0's PCM of stereo until channel 1's
+// joins it.
 struct SynthesisOutput {
     SynthesisRing& ring;
     int16_t (&stereo_scratch)[2][kGranuleLines];

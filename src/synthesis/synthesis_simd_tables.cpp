@@ -25,12 +25,12 @@ SynthesisSimdTables make_synthesis_simd_tables() {
             tables.stage1[layout][2 * n] = kStage1Coefficient[i];
             tables.stage1[layout][2 * n + 1] = static_cast<int16_t>(1 << (kStage1Shift[i] - 1));
         }
-        for (int32_t tap = 0; tap < 8; ++tap) {
-            for (int32_t n = 0; n < 32; ++n) {
-                const int16_t* pair = &SynthesisWindowTable[synthesis_window_pair(tap, item_at(lanes, n))];
-                tables.window[layout][tap][2 * n] = pair[0];
-                tables.window[layout][tap][2 * n + 1] = pair[1];
-            }
+    }
+    for (int32_t tap = 0; tap < 8; ++tap) {
+        for (int32_t j = 0; j < 32; ++j) {
+            const int16_t* pair = &SynthesisWindowTable[synthesis_window_pair(tap, j)];
+            tables.window[tap][2 * j] = pair[0];
+            tables.window[tap][2 * j + 1] = pair[1];
         }
     }
     for (int32_t p = 0; p < 4; ++p) {

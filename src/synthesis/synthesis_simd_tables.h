@@ -27,8 +27,8 @@ struct SynthesisSimdTables {
     alignas(32) int16_t m2[4][2][16];
     alignas(32) int16_t m4[4][2][16];
     // For tap t the window pairs (Wd[64t + j], Wd[64t + 32 + j]) of the outputs j = 0..31, in
-    // each layout in the order of the interleaved registers of V[j] and V[96 + j].
-    alignas(32) int16_t window[2][8][64];
+    // order, as the ring pairs the values they meet.
+    alignas(32) int16_t window[8][64];
 };
 
 SynthesisSimdTables make_synthesis_simd_tables();

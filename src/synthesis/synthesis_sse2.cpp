@@ -7,7 +7,11 @@
 namespace zau {
 
 void synthesize_slot_sse2(int16_t* samples, int32_t count, SynthesisRing& ring, int32_t ch, int16_t* out) {
-    synthesize_slot_in_lanes<8, RegisterFile::sixteen>(samples, count, ring, ch, out);
+    synthesize_slot_in_lanes<8, RegisterFile::sixteen>(samples, count, ring, ch, MonoOutput{out});
+}
+
+void synthesize_right_slot_sse2(int16_t* samples, int32_t count, SynthesisRing& ring, const int16_t* left, int16_t* out) {
+    synthesize_slot_in_lanes<8, RegisterFile::sixteen>(samples, count, ring, 1, RightOutput{left, out});
 }
 
 }  // namespace zau
