@@ -315,6 +315,37 @@ TEST_F(HuffmanDecode, Count1FromValue574KeepsTwoValues) {
     EXPECT_EQ(stream->huff_values[1][0], 77) << "the next channel's values are untouched";
 }
 
+// Count1 regions from every start near the granule's end, with data for every number of
+// quadruples up to the end, in both tables: each quadruple lands where it belongs, the values
+// after the data are zeros, and nothing past the granule is written.
+TEST_F(HuffmanDecode, Count1EndsWhereItsDataDoes) {
+    static constexpr int16_t kQuad[4][4] = {{1, 0, -1, 1}, {0, -1, 1, 0}, {-1, 1, 0, 0}, {1, 1, -1, -1}};
+    for (int32_t count1_table = 0; count1_table < 2; ++count1_table) {
+        for (int32_t start = 520; start < 576; start += 2) {
+            const int32_t most = (576 - start + 3) / 4;
+            for (int32_t quads = 1; quads <= most; ++quads) {
+                for (int16_t& v : stream->huff_values[1]) v = 77;
+                long_block(start / 2, 0, count1_table);
+                BitWriter bits;
+                for (int32_t q = 0; q < quads; ++q) {
+                    const int16_t* quad = kQuad[q % 4];
+                    bits.quad(count1_table, quad[0], quad[1], quad[2], quad[3]);
+                }
+                std::vector<int16_t> expected(576, 0);
+                for (int32_t i = start; i < start + 4 * quads && i < 576; ++i) expected[i] = kQuad[(i - start) / 4 % 4][(i - start) % 4];
+                int32_t end = 576;
+                while (end > 0 && expected[end - 1] == 0) --end;
+                const std::string where = "table " + std::to_string(count1_table) + " start " + std::to_string(start) +
+                                          " quadruples " + std::to_string(quads);
+                ASSERT_EQ(decode(bits, bits.size()), end) << where;
+                for (int32_t i = 0; i < 576; ++i) ASSERT_EQ(values()[i], expected[i]) << where << " value " << i;
+                ASSERT_EQ(consumed(), bits.size()) << where;
+                ASSERT_EQ(stream->huff_values[1][0], 77) << where;
+            }
+        }
+    }
+}
+
 TEST_F(HuffmanDecode, LaterGranuleStartsAfterTheEarlierOnesBits) {
     long_block(2, 1);
     SideInfo& si = stream->side_info;

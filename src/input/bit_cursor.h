@@ -49,6 +49,9 @@ public:
     // the zeros there.
     int32_t position() const { return next_ - count_; }
 
+    // Bits in the cache, consumable without a fill.
+    int32_t available() const { return count_; }
+
     // Whether a run of reads of `bits` bits in all, and the words its fills load ahead, stay
     // inside the buffer.
     bool clear_of_end(int32_t bits) const { return position() + bits + 2 * kCacheBits <= kBitReaderBits; }

@@ -23,9 +23,9 @@ constexpr int32_t kMostPairBits = kLongestBigValueCode + 2 * kMostEscapeBits;
 constexpr int32_t kMostQuadBits = 6 + 4;
 
 // Pairs of a table without linbits that one fill covers: three with the 64-bit cache, one
-// with the 32-bit one. A table with linbits takes one fill per pair; where a fill does not
-// cover a whole pair with its escapes (the 32-bit cache), another comes before each escaped
-// value and before a sign that follows one.
+// with the 32-bit one. Where a fill does not cover a whole pair with its escapes (the 32-bit
+// cache), one comes before each escaped value and before a sign that follows one if fewer bits
+// than those are left.
 constexpr int32_t kPlainPairsPerFill = BitCursor::kFillBits / kMostPairCodeBits;
 static_assert(kPlainPairsPerFill >= 1, "a fill covers a pair's code word");
 constexpr bool kFillsPerEscape = BitCursor::kFillBits < kMostPairBits;
@@ -33,14 +33,16 @@ constexpr bool kFillsPerEscape = BitCursor::kFillBits < kMostPairBits;
 constexpr int32_t kQuadsPerFill = BitCursor::kFillBits / kMostQuadBits;
 
 template <Bounds kBounds>
-void fill_for_escape(BitCursor& cursor) {
-    if constexpr (kFillsPerEscape) cursor.fill<kBounds>();
+void fill_for_escape(BitCursor& cursor, int32_t bits) {
+    if constexpr (kFillsPerEscape) {
+        if (cursor.available() < bits) cursor.fill<kBounds>();
+    }
 }
 
 // An escaped value: 15 plus linbits bits, then its sign.
 template <Bounds kBounds>
 int32_t read_escaped(BitCursor& cursor, int32_t linbits) {
-    fill_for_escape<kBounds>(cursor);
+    fill_for_escape<kBounds>(cursor, linbits + 1);
     const uint32_t bits = cursor.take(linbits + 1);
     const int32_t value = 15 + static_cast<int32_t>(bits >> 1);
     return bits & 1 ? -value : value;
@@ -77,7 +79,7 @@ inline __attribute__((always_inline)) void decode_pair(BitCursor& cursor, const 
             if (y == kHuffmanEscape) {
                 y = read_escaped<kBounds>(cursor, linbits);
             } else if (y != 0) {
-                fill_for_escape<kBounds>(cursor);
+                fill_for_escape<kBounds>(cursor, 1);
                 if (cursor.take(1)) y = -y;
             }
         } else if (y == kHuffmanEscape) {
@@ -89,13 +91,24 @@ inline __attribute__((always_inline)) void decode_pair(BitCursor& cursor, const 
 }
 
 // count values as pairs. Tables without linbits (table_select 1..15) have a loop without
-// escape tests, those with linbits (16..31) one with them.
+// escape tests, those with linbits (16..31) one with them. Without linbits, a group of pairs
+// takes one fill. With them, where a fill covers a whole pair with its escapes (the 64-bit
+// cache) each pair takes one; else (the 32-bit cache) a fill comes only when fewer bits than a
+// code word are left, which measures faster there. Without linbits the same test costs more
+// than it saves: short codes make its branch hard to predict.
 template <Bounds kBounds, bool kEscapes>
 void decode_pairs(BitCursor& cursor, const uint16_t* table, int32_t linbits, int16_t* dest, int32_t count) {
     const int32_t w0 = table[0];
     const uint16_t* first = table + 2;
-    constexpr int32_t kGroup = kEscapes ? 2 : 2 * kPlainPairsPerFill;
     int32_t i = 0;
+    if constexpr (kEscapes && kFillsPerEscape) {
+        for (; i + 1 < count; i += 2) {
+            if (cursor.available() < kMostPairCodeBits) cursor.fill<kBounds>();
+            decode_pair<kBounds, kEscapes>(cursor, first, w0, linbits, dest + i);
+        }
+        return;
+    }
+    constexpr int32_t kGroup = kEscapes ? 2 : 2 * kPlainPairsPerFill;
     for (; i + kGroup <= count; i += kGroup) {
         cursor.fill<kBounds>();
 #pragma GCC unroll 4
@@ -146,10 +159,23 @@ constexpr Count1Quads make_count1_quads() {
 
 constexpr Count1Quads kCount1Quads = make_count1_quads();
 
+// The entry of the next count1 code word, its bits consumed and taken off remaining_bits.
+inline __attribute__((always_inline)) uint32_t next_quad(BitCursor& cursor, const uint16_t* first, int32_t w0,
+                                                         int32_t& remaining_bits) {
+    const uint32_t entry = first[cursor.peek(w0)];
+    const int32_t length = static_cast<int32_t>(entry & 15);
+    cursor.consume(length);
+    remaining_bits -= length;
+    return entry;
+}
+
+const int16_t* quad_values(uint32_t entry) { return kCount1Quads.values[(entry >> 4) & 255]; }
+
 // Decodes quadruples from index start while remaining_bits of the granule/channel are left,
 // one fill per kQuadsPerFill of them, then puts the cursor exactly at its end; returns the end
 // position for nonzero_count. Like the big-value tables, the count1 tables have an entry for
-// every code.
+// every code. While a whole fill's quadruples fit below the granule's end, the only test per
+// quadruple is that of the bits left; the last few take the full tests.
 template <Bounds kBounds>
 int32_t decode_count1(BitCursor& cursor, int32_t table_select, int16_t* values, int32_t start, int32_t remaining_bits) {
     const uint16_t* table = count1_tables[table_select & 1];
@@ -157,22 +183,21 @@ int32_t decode_count1(BitCursor& cursor, int32_t table_select, int16_t* values, 
     const uint16_t* first = table + 2;
     int32_t i = start;
     int32_t r = remaining_bits;
+    while (r > 0 && i <= kGranuleLines - 4 * kQuadsPerFill) {
+        cursor.fill<kBounds>();
+#pragma GCC unroll 6
+        for (int32_t n = 0; n < kQuadsPerFill; ++n) {
+            std::memcpy(values + i, quad_values(next_quad(cursor, first, w0, r)), 4 * sizeof(int16_t));
+            i += 4;
+            if (r <= 0) break;
+        }
+    }
     while (i < kGranuleLines && r > 0) {
         cursor.fill<kBounds>();
-        for (int32_t n = 0; n < kQuadsPerFill && i < kGranuleLines && r > 0; ++n) {
-            const uint32_t entry = first[cursor.peek(w0)];
-            const int32_t length = static_cast<int32_t>(entry & 15);
-            cursor.consume(length);
-            r -= length;
-            // A region that starts two values below the end keeps only the quadruple's first two.
-            const int16_t* quad = kCount1Quads.values[(entry >> 4) & 255];
-            if (kGranuleLines - i >= 4) {
-                std::memcpy(values + i, quad, 4 * sizeof(int16_t));
-            } else {
-                for (int32_t k = 0; k < kGranuleLines - i; ++k) values[i + k] = quad[k];
-            }
-            i += 4;
-        }
+        // A region that starts two values below the end keeps only the quadruple's first two.
+        const int16_t* quad = quad_values(next_quad(cursor, first, w0, r));
+        for (int32_t k = 0; k < 4 && i + k < kGranuleLines; ++k) values[i + k] = quad[k];
+        i += 4;
     }
     if (r != 0) {
         cursor.seek(cursor.position() + r);

@@ -36,24 +36,18 @@ constexpr float kOddCos[4][4] = {
     {0.34202015f, -0.8660254f, 0.9848077f, -0.64278764f},
 };
 
+// Each pair of outputs is finished before the next is begun, so that few values are live at
+// once (eight SSE registers on i386).
 template <typename V>
 ZAU_IMDCT_INLINE void cosine9(const V* p, V* e) {
-    V v[9];
-#pragma GCC unroll 18
-    for (int32_t m = 0; m < 9; ++m) v[m] = p[2 * m];
-    V even[4];
-    V odd[4];
 #pragma GCC unroll 18
     for (int32_t i = 0; i < 4; ++i) {
-        even[i] = v[0] + v[2] * kEvenCos[0][i] + v[4] * kEvenCos[1][i] + v[6] * kEvenCos[2][i] + v[8] * kEvenCos[3][i];
-        odd[i] = v[1] * kOddCos[0][i] + v[3] * kOddCos[1][i] + v[5] * kOddCos[2][i] + v[7] * kOddCos[3][i];
+        const V even = p[0] + p[4] * kEvenCos[0][i] + p[8] * kEvenCos[1][i] + p[12] * kEvenCos[2][i] + p[16] * kEvenCos[3][i];
+        const V odd = p[2] * kOddCos[0][i] + p[6] * kOddCos[1][i] + p[10] * kOddCos[2][i] + p[14] * kOddCos[3][i];
+        e[i] = even - odd;
+        e[8 - i] = even + odd;
     }
-#pragma GCC unroll 18
-    for (int32_t i = 0; i < 4; ++i) {
-        e[i] = even[i] - odd[i];
-        e[8 - i] = even[i] + odd[i];
-    }
-    e[4] = v[0] - v[2] + v[4] - v[6] + v[8];
+    e[4] = p[0] - p[4] + p[8] - p[12] + p[16];
 }
 
 // 1/(2 cos((2i + 19) pi/36)): the weight of the odd part for outputs i and (negated) 18 + i.
