@@ -17,8 +17,8 @@ reps=9
 files=()
 while [ $# -gt 0 ]; do
     case "$1" in
-        --native) native="$2"; shift 2 ;;
-        --wine) wine_build="$2"; shift 2 ;;
+        --native) native="$(realpath "$2")"; shift 2 ;;
+        --wine) wine_build="$(realpath "$2")"; shift 2 ;;
         --rounds) rounds="$2"; shift 2 ;;
         --reps) reps="$2"; shift 2 ;;
         -*) echo "usage: $0 [--native DIR] [--wine DIR] [--rounds N] [--reps N] [FILE...]" >&2; exit 2 ;;
